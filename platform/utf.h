@@ -1,0 +1,21 @@
+#pragma once
+// UTF-8 inside the program, UTF-16 at the Windows boundary: the one place where text changes form.
+// Ill-formed input in either direction becomes U+FFFD; nothing here throws on bad data.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace regtweak {
+
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// Registry string data: UTF-16LE bytes. Decoding stops at the first zero code unit; an odd trailing
+// byte is dropped. Encoding appends one zero code unit as the terminator.
+std::string RegistryBytesToUtf8(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> Utf8ToRegistryBytes(std::string_view text);
+
+}  // namespace regtweak
