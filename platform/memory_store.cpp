@@ -1,0 +1,441 @@
+#include "platform/memory_store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "platform/utf.h"
+
+namespace regtweak {
+namespace {
+
+// The registry's own limit on one key name, in UTF-16 code units.
+constexpr std::size_t kMaxKeyNameLength = 255;
+
+// Predefined handles look like Windows' own, so they never collide with the handles handed out.
+constexpr KeyHandle kCurrentUserHandle = 0x80000001;
+constexpr KeyHandle kLocalMachineHandle = 0x80000002;
+
+// The registry compares names by upper-casing each UTF-16 unit; this covers ASCII, Latin-1, Greek and
+// Cyrillic, which is what the program's names and its tests use.
+char16_t UpperUnit(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
+    if (c < 0x80) return c;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F))
+        return static_cast<char16_t>(c - 0x20);
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
+    return c;
+}
+
+std::u16string FoldName(std::string_view name) {
+    std::u16string units = Utf8ToUtf16(name);
+    std::transform(units.begin(), units.end(), units.begin(), UpperUnit);
+    return units;
+}
+
+std::uint32_t Utf16Length(std::string_view name) {
+    return static_cast<std::uint32_t>(Utf8ToUtf16(name).size());
+}
+
+struct Node {
+    std::string name;
+    std::u16string folded;
+    Node* parent = nullptr;
+    bool deleted = false;
+    std::vector<std::shared_ptr<Node>> subkeys;  // insertion order
+    std::vector<StoredValue> values;             // insertion order
+
+    std::shared_ptr<Node> FindSubkey(const std::u16string& foldedName) const {
+        for (const auto& sub : subkeys)
+            if (sub->folded == foldedName) return sub;
+        return nullptr;
+    }
+    std::vector<StoredValue>::iterator FindValue(std::string_view valueName) {
+        const std::u16string foldedName = FoldName(valueName);
+        return std::find_if(values.begin(), values.end(),
+                            [&](const StoredValue& v) { return FoldName(v.name) == foldedName; });
+    }
+    // Replacing a value keeps its place in the enumeration, as the registry does.
+    void Set(std::string_view valueName, std::uint32_t type, std::vector<std::uint8_t> data) {
+        if (const auto it = FindValue(valueName); it != values.end()) {
+            it->type = type;
+            it->data = std::move(data);
+        } else {
+            values.push_back(StoredValue{std::string(valueName), type, std::move(data)});
+        }
+    }
+    std::string Path() const { return parent ? parent->Path() + "\\" + name : name; }
+};
+
+// Splits a key path into its names, refusing what the registry refuses: an empty name inside the
+// path or a name longer than the limit. A trailing backslash is accepted and ignored, as by Windows.
+bool SplitPath(std::string_view path, std::vector<std::string_view>& parts) {
+    parts.clear();
+    if (path.empty()) return true;
+    if (path.back() == '\\') path.remove_suffix(1);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = path.find('\\', start);
+        const std::string_view part =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        if (part.empty() || Utf16Length(part) > kMaxKeyNameLength) return false;
+        parts.push_back(part);
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+std::string HexBytes(const std::vector<std::uint8_t>& data) {
+    std::string out;
+    char buf[4];
+    for (const std::uint8_t b : data) {
+        std::snprintf(buf, sizeof buf, "%02x", b);
+        out += buf;
+    }
+    return out;
+}
+
+std::shared_ptr<Node> MakeRoot(std::string_view name) {
+    auto node = std::make_shared<Node>();
+    node->name = std::string(name);
+    node->folded = FoldName(name);
+    return node;
+}
+
+}  // namespace
+
+struct MemoryStore::Impl {
+    std::shared_ptr<Node> currentUser = MakeRoot("HKCU");
+    std::shared_ptr<Node> localMachine = MakeRoot("HKLM");
+    std::map<KeyHandle, std::shared_ptr<Node>> handles;
+    KeyHandle nextHandle = 0x100;
+    std::set<std::u16string> denied;  // folded full paths
+    std::function<Status(const StoreCallInfo&)> faultHook;
+    std::uint64_t callCount = 0;
+    bool logging = false;
+    std::vector<StoreCallInfo> log;
+
+    std::shared_ptr<Node> Lookup(KeyHandle key) const {
+        if (key == kCurrentUserHandle) return currentUser;
+        if (key == kLocalMachineHandle) return localMachine;
+        const auto it = handles.find(key);
+        return it == handles.end() ? nullptr : it->second;
+    }
+
+    // Counts the call, logs it and asks the fault hook; a non-zero answer is the call's result.
+    Status Enter(StoreCall call, const std::string& path, std::string_view name) {
+        const StoreCallInfo info{callCount++, call, path, std::string(name)};
+        if (logging) log.push_back(info);
+        return faultHook ? faultHook(info) : kSuccess;
+    }
+
+    std::string PathOf(KeyHandle key) const {
+        const auto node = Lookup(key);
+        return node ? node->Path() : std::string();
+    }
+    static std::string Join(const std::string& base, std::string_view path) {
+        return path.empty() || base.empty() ? (base.empty() ? std::string(path) : base)
+                                            : base + "\\" + std::string(path);
+    }
+
+    bool IsDenied(const Node& node) const { return denied.count(FoldName(node.Path())) != 0; }
+    bool IsDenied(const std::string& path) const { return denied.count(FoldName(path)) != 0; }
+
+    // The start of every counted call on an open key: count it, ask the fault hook, find the key.
+    Status Begin(StoreCall call, KeyHandle key, std::string_view name, std::shared_ptr<Node>& node) {
+        if (const Status fault = Enter(call, PathOf(key), name)) return fault;
+        return Live(key, node);
+    }
+    Status Live(KeyHandle key, std::shared_ptr<Node>& node) const {
+        node = Lookup(key);
+        if (!node) return kInvalidHandle;
+        return node->deleted ? kKeyDeleted : kSuccess;
+    }
+
+    struct Walked {
+        std::shared_ptr<Node> node;  // the deepest key of the path that exists
+        std::vector<std::string_view> parts;
+        std::size_t found = 0;  // how many parts exist
+        bool Complete() const { return found == parts.size(); }
+    };
+    // The start of a call that names a key by a path below an open one.
+    Status BeginPath(StoreCall call, KeyHandle base, std::string_view path, Walked& walked) {
+        if (const Status fault = Enter(call, Join(PathOf(base), path), path)) return fault;
+        std::shared_ptr<Node> node;
+        if (const Status status = Live(base, node)) return status;
+        if (!SplitPath(path, walked.parts)) return kInvalidParameter;
+        walked.node = Walk(std::move(node), walked.parts, walked.found);
+        return kSuccess;
+    }
+
+    KeyHandle NewHandle(std::shared_ptr<Node> node) {
+        const KeyHandle key = nextHandle;
+        nextHandle += 4;
+        handles.emplace(key, std::move(node));
+        return key;
+    }
+
+    // Walks from base along parts; stops at the first missing name and says how far it got.
+    static std::shared_ptr<Node> Walk(std::shared_ptr<Node> node, const std::vector<std::string_view>& parts,
+                                      std::size_t& found) {
+        for (found = 0; found < parts.size(); ++found) {
+            auto next = node->FindSubkey(FoldName(parts[found]));
+            if (!next) break;
+            node = std::move(next);
+        }
+        return node;
+    }
+
+    static std::shared_ptr<Node> AddSubkey(Node& parent, std::string_view name) {
+        auto node = std::make_shared<Node>();
+        node->name = std::string(name);
+        node->folded = FoldName(name);
+        node->parent = &parent;
+        parent.subkeys.push_back(node);
+        return node;
+    }
+
+    std::shared_ptr<Node> RootByName(std::string_view name) const {
+        const std::u16string folded = FoldName(name);
+        if (folded == currentUser->folded || folded == FoldName("HKEY_CURRENT_USER")) return currentUser;
+        if (folded == localMachine->folded || folded == FoldName("HKEY_LOCAL_MACHINE")) return localMachine;
+        return nullptr;
+    }
+
+    // For the fixture calls: "HKCU\\A\\B" to its node, created on demand.
+    std::shared_ptr<Node> FindPath(std::string_view keyPath, bool create) const {
+        const std::size_t slash = keyPath.find('\\');
+        auto node = RootByName(keyPath.substr(0, slash));
+        if (!node || slash == std::string_view::npos) return node;
+        std::vector<std::string_view> parts;
+        if (!SplitPath(keyPath.substr(slash + 1), parts)) return nullptr;
+        std::size_t found = 0;
+        node = Walk(node, parts, found);
+        if (found < parts.size() && !create) return nullptr;
+        for (; found < parts.size(); ++found) node = AddSubkey(*node, parts[found]);
+        return node;
+    }
+
+    void SnapshotOf(const Node& node, std::vector<std::string>& lines) const {
+        const std::string path = node.Path();
+        lines.push_back(path);
+        for (const auto& v : node.values)
+            lines.push_back(path + " : [" + v.name + "] type " + std::to_string(v.type) + " = " +
+                            HexBytes(v.data));
+        for (const auto& sub : node.subkeys) SnapshotOf(*sub, lines);
+    }
+};
+
+MemoryStore::MemoryStore() : impl_(std::make_unique<Impl>()) {}
+
+MemoryStore::~MemoryStore() = default;
+
+KeyHandle MemoryStore::Root(PredefinedRoot root) {
+    return root == PredefinedRoot::CurrentUser ? kCurrentUserHandle : kLocalMachineHandle;
+}
+
+Status MemoryStore::OpenKey(KeyHandle base, std::string_view path, KeyHandle& key) {
+    key = kNoKey;
+    Impl::Walked walked;
+    if (const Status status = impl_->BeginPath(StoreCall::OpenKey, base, path, walked)) return status;
+    if (!walked.Complete()) return kFileNotFound;
+    if (impl_->IsDenied(*walked.node)) return kAccessDenied;
+    key = impl_->NewHandle(std::move(walked.node));
+    return kSuccess;
+}
+
+Status MemoryStore::CreateKey(KeyHandle base, std::string_view path, KeyHandle& key) {
+    key = kNoKey;
+    Impl::Walked walked;
+    if (const Status status = impl_->BeginPath(StoreCall::CreateKey, base, path, walked)) return status;
+    // Every check before the first change, so a refused create leaves no half-made path behind.
+    std::string probe = walked.node->Path();
+    if (impl_->IsDenied(probe)) return kAccessDenied;
+    for (std::size_t i = walked.found; i < walked.parts.size(); ++i) {
+        probe += "\\" + std::string(walked.parts[i]);
+        if (impl_->IsDenied(probe)) return kAccessDenied;
+    }
+    auto target = std::move(walked.node);
+    for (std::size_t i = walked.found; i < walked.parts.size(); ++i)
+        target = Impl::AddSubkey(*target, walked.parts[i]);
+    key = impl_->NewHandle(std::move(target));
+    return kSuccess;
+}
+
+Status MemoryStore::CloseKey(KeyHandle key) {
+    if (const Status fault = impl_->Enter(StoreCall::CloseKey, impl_->PathOf(key), {})) return fault;
+    if (key == kCurrentUserHandle || key == kLocalMachineHandle) return kSuccess;
+    return impl_->handles.erase(key) ? kSuccess : kInvalidHandle;
+}
+
+Status MemoryStore::QueryValue(KeyHandle key, std::string_view name, std::uint32_t* type, std::uint8_t* data,
+                               std::uint32_t* size) {
+    std::shared_ptr<Node> node;
+    if (const Status status = impl_->Begin(StoreCall::QueryValue, key, name, node)) return status;
+    if (data && !size) return kInvalidParameter;
+    const auto it = node->FindValue(name);
+    if (it == node->values.end()) return kFileNotFound;
+    const auto stored = static_cast<std::uint32_t>(it->data.size());
+    if (type) *type = it->type;
+    if (!data) {
+        if (size) *size = stored;
+        return kSuccess;
+    }
+    const std::uint32_t capacity = *size;
+    *size = stored;
+    if (capacity < stored) return kMoreData;
+    std::copy(it->data.begin(), it->data.end(), data);
+    return kSuccess;
+}
+
+Status MemoryStore::SetValue(KeyHandle key, std::string_view name, std::uint32_t type,
+                             const std::uint8_t* data, std::uint32_t size) {
+    std::shared_ptr<Node> node;
+    if (const Status status = impl_->Begin(StoreCall::SetValue, key, name, node)) return status;
+    if (!data && size) return kInvalidParameter;
+    node->Set(name, type, std::vector<std::uint8_t>(data, data + size));
+    return kSuccess;
+}
+
+Status MemoryStore::DeleteValue(KeyHandle key, std::string_view name) {
+    std::shared_ptr<Node> node;
+    if (const Status status = impl_->Begin(StoreCall::DeleteValue, key, name, node)) return status;
+    const auto it = node->FindValue(name);
+    if (it == node->values.end()) return kFileNotFound;
+    node->values.erase(it);
+    return kSuccess;
+}
+
+Status MemoryStore::DeleteKey(KeyHandle base, std::string_view path) {
+    Impl::Walked walked;
+    if (const Status status = impl_->BeginPath(StoreCall::DeleteKey, base, path, walked)) return status;
+    if (!walked.Complete()) return kFileNotFound;
+    const auto& target = walked.node;
+    if (!target->parent || !target->subkeys.empty() || impl_->IsDenied(*target)) return kAccessDenied;
+    auto& siblings = target->parent->subkeys;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), target));
+    target->deleted = true;
+    target->parent = nullptr;
+    return kSuccess;
+}
+
+Status MemoryStore::QueryInfo(KeyHandle key, KeyInfo& info) {
+    std::shared_ptr<Node> node;
+    if (const Status status = impl_->Begin(StoreCall::QueryInfo, key, {}, node)) return status;
+    info = KeyInfo{};
+    info.subkeys = static_cast<std::uint32_t>(node->subkeys.size());
+    for (const auto& sub : node->subkeys)
+        info.maxSubkeyLength = std::max(info.maxSubkeyLength, Utf16Length(sub->name));
+    info.values = static_cast<std::uint32_t>(node->values.size());
+    for (const auto& v : node->values)
+        info.maxValueNameLength = std::max(info.maxValueNameLength, Utf16Length(v.name));
+    return kSuccess;
+}
+
+namespace {
+Status HandOutName(const std::string& stored, std::uint32_t capacity, std::string& name) {
+    if (Utf16Length(stored) + 1 > capacity) return kMoreData;
+    name = stored;
+    return kSuccess;
+}
+}  // namespace
+
+Status MemoryStore::EnumKey(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) {
+    std::shared_ptr<Node> node;
+    if (const Status status = impl_->Begin(StoreCall::EnumKey, key, {}, node)) return status;
+    if (index >= node->subkeys.size()) return kNoMoreItems;
+    return HandOutName(node->subkeys[index]->name, capacity, name);
+}
+
+Status MemoryStore::EnumValue(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) {
+    std::shared_ptr<Node> node;
+    if (const Status status = impl_->Begin(StoreCall::EnumValue, key, {}, node)) return status;
+    if (index >= node->values.size()) return kNoMoreItems;
+    return HandOutName(node->values[index].name, capacity, name);
+}
+
+void MemoryStore::PutValue(std::string_view keyPath, std::string_view name, std::uint32_t type,
+                           std::vector<std::uint8_t> data) {
+    const auto node = impl_->FindPath(keyPath, true);
+    if (node) node->Set(name, type, std::move(data));
+}
+
+void MemoryStore::PutKey(std::string_view keyPath) {
+    impl_->FindPath(keyPath, true);
+}
+
+bool MemoryStore::KeyExists(std::string_view keyPath) const {
+    return impl_->FindPath(keyPath, false) != nullptr;
+}
+
+std::optional<StoredValue> MemoryStore::GetValue(std::string_view keyPath, std::string_view name) const {
+    const auto node = impl_->FindPath(keyPath, false);
+    if (!node) return std::nullopt;
+    const auto it = node->FindValue(name);
+    if (it == node->values.end()) return std::nullopt;
+    return *it;
+}
+
+std::vector<StoredValue> MemoryStore::Values(std::string_view keyPath) const {
+    const auto node = impl_->FindPath(keyPath, false);
+    return node ? node->values : std::vector<StoredValue>{};
+}
+
+std::vector<std::string> MemoryStore::Subkeys(std::string_view keyPath) const {
+    std::vector<std::string> names;
+    if (const auto node = impl_->FindPath(keyPath, false))
+        for (const auto& sub : node->subkeys) names.push_back(sub->name);
+    return names;
+}
+
+std::vector<std::string> MemoryStore::Snapshot() const {
+    std::vector<std::string> lines;
+    impl_->SnapshotOf(*impl_->currentUser, lines);
+    impl_->SnapshotOf(*impl_->localMachine, lines);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void MemoryStore::DenyAccess(std::string_view keyPath) {
+    // Stored under the root's short name, the form Path() produces.
+    const std::size_t slash = keyPath.find('\\');
+    const auto root = impl_->RootByName(keyPath.substr(0, slash));
+    if (!root) return;
+    std::string path = root->name;
+    if (slash != std::string_view::npos) path += std::string(keyPath.substr(slash));
+    impl_->denied.insert(FoldName(path));
+}
+
+void MemoryStore::SetFaultHook(std::function<Status(const StoreCallInfo&)> hook) {
+    impl_->faultHook = std::move(hook);
+}
+
+std::uint64_t MemoryStore::CallCount() const {
+    return impl_->callCount;
+}
+
+const std::vector<StoreCallInfo>& MemoryStore::CallLog() const {
+    return impl_->log;
+}
+
+void MemoryStore::SetCallLogging(bool on) {
+    impl_->logging = on;
+}
+
+std::size_t MemoryStore::OpenHandleCount() const {
+    return impl_->handles.size();
+}
+
+std::vector<std::uint8_t> SzData(std::string_view utf8) {
+    return Utf8ToRegistryBytes(utf8);
+}
+
+std::vector<std::uint8_t> DwordData(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+}  // namespace regtweak

@@ -1,0 +1,38 @@
+#pragma once
+// A store for the contract suite together with what the suite needs around it: a clean registry,
+// and a way to take the current user's access to one key away.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry_store.h"
+
+namespace regtweak::test {
+
+class StoreUnderTest {
+public:
+    virtual ~StoreUnderTest() = default;
+    virtual RegistryStore& Store() = 0;
+    // Makes opening root\path with full access fail. Returns false, with the reason in why, when this
+    // store cannot take access away.
+    virtual bool DenyAccess(PredefinedRoot root, std::string_view path, std::string& why) = 0;
+};
+
+struct StoreFactory {
+    std::string name;
+    std::function<std::unique_ptr<StoreUnderTest>()> make;
+};
+
+std::unique_ptr<StoreUnderTest> MakeMemoryStoreUnderTest();
+#ifdef _WIN32
+// The real registry, with both predefined roots redirected to a scratch key for the test's lifetime.
+std::unique_ptr<StoreUnderTest> MakeWin32StoreUnderTest();
+#endif
+
+// Every store this build can test: the memory store everywhere, the real registry on Windows.
+std::vector<StoreFactory> StoresUnderTest();
+
+}  // namespace regtweak::test

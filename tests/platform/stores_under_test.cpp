@@ -1,0 +1,13 @@
+#include "store_under_test.h"
+
+namespace regtweak::test {
+
+std::vector<StoreFactory> StoresUnderTest() {
+    std::vector<StoreFactory> stores{{"Memory", MakeMemoryStoreUnderTest}};
+#ifdef _WIN32
+    stores.push_back({"Win32", MakeWin32StoreUnderTest});
+#endif
+    return stores;
+}
+
+}  // namespace regtweak::test

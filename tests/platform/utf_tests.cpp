@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "platform/utf.h"
+
+namespace regtweak {
+namespace {
+
+using namespace std::literals;
+
+struct Utf8Case {
+    const char* label;
+    std::string utf8;
+    std::u16string utf16;
+};
+
+class Utf8Decoding : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Decoding, GivesTheUnitsWithReplacementForIllFormedInput) {
+    EXPECT_EQ(Utf8ToUtf16(GetParam().utf8), GetParam().utf16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Decoding,
+    ::testing::Values(
+        Utf8Case{"Empty", "", u""}, Utf8Case{"Ascii", "Abc", u"Abc"}, Utf8Case{"Cyrillic", "Ключ", u"Ключ"},
+        Utf8Case{"Astral", "\xF0\x9F\x98\x80", u"\U0001F600"}, Utf8Case{"EmbeddedZero", "a\0b"s, u"a\0b"s},
+        Utf8Case{"LoneContinuation", "a\x80z", u"a\uFFFDz"}, Utf8Case{"TruncatedAtEnd", "a\xD0", u"a\uFFFD"},
+        Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", u"\uFFFDz"},
+        Utf8Case{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        Utf8Case{"InvalidLead", "\xFF", u"\uFFFD"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Utf16Encoding, PairsSurvivesAndLoneSurrogatesBecomeReplacements) {
+    EXPECT_EQ(Utf16ToUtf8(u"Ключ \U0001F600"), "Ключ \xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(Utf16ToUtf8(u"\xDC00\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16ToUtf8(u"end\xD83D"), "end\xEF\xBF\xBD");
+}
+
+TEST(RegistryBytes, EncodeWithOneTerminatorAndDecodeUpToTheFirstZero) {
+    EXPECT_EQ(Utf8ToRegistryBytes(""), (std::vector<std::uint8_t>{0, 0}));
+    EXPECT_EQ(Utf8ToRegistryBytes("Я1"), (std::vector<std::uint8_t>{0x2F, 0x04, '1', 0, 0, 0}));
+    const std::vector<std::uint8_t> bytes{'a', 0, 0x2F, 0x04, 0, 0, 'z', 0};
+    EXPECT_EQ(RegistryBytesToUtf8(bytes), "aЯ");
+    EXPECT_EQ(RegistryBytesToUtf8(std::vector<std::uint8_t>{'a', 0, 'b'}), "a");  // odd byte dropped
+    EXPECT_EQ(RegistryBytesToUtf8({}), "");
+    EXPECT_EQ(RegistryBytesToUtf8(Utf8ToRegistryBytes("Для \U0001F600")), "Для \U0001F600");
+}
+
+}  // namespace
+}  // namespace regtweak
