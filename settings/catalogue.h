@@ -110,6 +110,10 @@ inline constexpr std::array<Setting, kUserSettingCount + kUsersSettingCount> kCa
     Setting{List::Users, 0, "Время для закрытия всех запущенных сервисов (Windows NT)", KeyId::ControlKey, "WaitToKillServiceTimeout", Kind::TextValue, Box::ServiceTimeout},
 }};
 
+// What the text flag stores when its mark is set. "MinAnimate" = "0" is what turns the animation off; Windows
+// reads "1" as animate, so storing "1" for "remove the animation" would switch it on.
+inline constexpr std::string_view kTextFlagOn = "0";
+
 // The name of RestrictRun's switch value is the setting's value name; the entries live below this key.
 inline constexpr KeyId kProgramListKey = KeyId::RestrictRunKey;
 

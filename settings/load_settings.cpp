@@ -1,0 +1,80 @@
+#include "settings/load_settings.h"
+
+#include <exception>
+#include <vector>
+
+#include "settings/catalogue.h"
+#include "settings/drive_mask.h"
+#include "settings/key_openings.h"
+
+namespace regtweak {
+namespace {
+
+void ReadPrograms(FormPort& form, SettingsRegistry& registry) {
+    if (!registry.OpenPath(KeyPathOf(kProgramListKey).path, false)) return;
+    std::vector<std::string> names;
+    registry.ListValueNames(names);
+    for (const std::string& name : names) {
+        std::string path;
+        try {
+            path = registry.ReadText(name);
+        } catch (const ERegistryException&) {
+            // Not text: skip it rather than lose the entries after it, which the next OK would delete.
+            continue;
+        }
+        form.AppendProgram(path);
+    }
+}
+
+void ReadSetting(FormPort& form, SettingsRegistry& registry, const Setting& s, std::string& driveLetters) {
+    switch (s.kind) {
+        case Kind::Flag:
+            form.SetChecked(s.list, s.index, registry.ReadDword(s.value) == 1);
+            break;
+        case Kind::DriveMask: {
+            const std::int32_t mask = registry.ReadDword(s.value);
+            form.SetChecked(s.list, s.index, true);
+            driveLetters.clear();
+            DecodeDriveMask(mask, driveLetters, form);
+            break;
+        }
+        case Kind::ProgramList: {
+            const bool on = registry.ReadDword(s.value) == 1;
+            form.SetChecked(s.list, s.index, on);
+            if (on) ReadPrograms(form, registry);
+            break;
+        }
+        case Kind::TextValue:
+            if (!registry.HasValue(s.value)) {
+                form.SetChecked(s.list, s.index, false);
+                break;
+            }
+            // The mark stays set even when the text below cannot be read.
+            form.SetChecked(s.list, s.index, true);
+            form.SetBoxText(s.box, registry.ReadText(s.value));
+            break;
+        case Kind::TextFlag:
+            form.SetChecked(s.list, s.index, registry.ReadText(s.value) == kTextFlagOn);
+            break;
+    }
+}
+
+}  // namespace
+
+SettingsRegistry LoadSettings(FormPort& form, RegistryStore& store, std::string_view userName,
+                              std::string& driveLetters) {
+    form.ClearPrograms();
+    form.SetGroupCaption("Для пользователя \"" + std::string(userName) + "\"");
+    SettingsRegistry registry(store);
+    registry.SelectRoot(PredefinedRoot::CurrentUser);
+    ForEachSettingInItsKey(registry, kLoadOpenings, [&](const Setting& s, bool /*keyOpen*/) {
+        try {
+            ReadSetting(form, registry, s, driveLetters);
+        } catch (const std::exception&) {
+            // A setting that cannot be read keeps what the window showed; loading goes on.
+        }
+    });
+    return registry;
+}
+
+}  // namespace regtweak

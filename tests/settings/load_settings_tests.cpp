@@ -1,0 +1,354 @@
+#include "settings/load_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace regtweak {
+namespace {
+
+using testing::Engine;
+using testing::FormState;
+using testing::StorePath;
+using testing::User;
+using testing::Users;
+
+constexpr std::string_view kAllLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// A registry state in, and what loading changes in the window; a setting the expectation does not
+// touch must keep what the window showed before.
+struct LoadCase {
+    std::string_view name;
+    std::function<void(Engine&)> arrange;
+    std::function<void(FormState&)> expect;
+};
+
+// The window before loading: as at start-up, or with every mark set and every box filled, so that a
+// mark or box that must be kept shows both ways.
+enum class Before { StartUp, AllSet };
+
+class LoadTable : public ::testing::TestWithParam<std::tuple<LoadCase, Before>> {};
+
+TEST_P(LoadTable, ShowsTheRegistry) {
+    const auto& [c, before] = GetParam();
+    Engine e;
+    if (before == Before::AllSet) {
+        e.form.user.fill(true);
+        e.form.users.fill(true);
+        e.form.driveLetters = "QR";
+        e.form.serviceTimeout = "old timeout";
+        e.form.menuDelay = "old delay";
+        e.form.programs = {"left over"};
+    }
+    c.arrange(e);
+    FormState expected = e.form.State();
+    expected.programs.clear();
+    expected.caption = "Для пользователя \"tester\"";
+    // A text setting without a value shows cleared; the rows that store one say what it shows instead.
+    expected.user[User(24).index] = expected.user[User(28).index] = expected.users[Users(0).index] = false;
+    c.expect(expected);
+
+    e.Load();
+    EXPECT_EQ(e.form.State(), expected);
+}
+
+void Nothing(FormState&) {}
+
+void PutPrograms(Engine& e, std::vector<std::pair<std::string_view, std::string_view>> entries) {
+    e.Dword(User(15), 1);
+    for (const auto& [name, path] : entries) e.Sz(KeyId::RestrictRunKey, name, path);
+}
+
+const LoadCase kLoadCases[] = {
+    {"EmptyRegistry", [](Engine&) {}, Nothing},
+    {"EveryFlagOne",
+     [](Engine& e) {
+         for (const Setting& s : kCatalogue)
+             if (s.kind == Kind::Flag) e.Dword(s, 1);
+     },
+     [](FormState& f) {
+         for (const Setting& s : kCatalogue)
+             if (s.kind == Kind::Flag) f.user[s.index] = true;
+     }},
+    {"EveryFlagZero",
+     [](Engine& e) {
+         for (const Setting& s : kCatalogue)
+             if (s.kind == Kind::Flag) e.Dword(s, 0);
+     },
+     [](FormState& f) {
+         for (const Setting& s : kCatalogue)
+             if (s.kind == Kind::Flag) f.user[s.index] = false;
+     }},
+    {"FlagTwoClears", [](Engine& e) { e.Dword(User(17), 2); }, [](FormState& f) { f.user[17] = false; }},
+    {"FlagAsTextOneIsKept", [](Engine& e) { e.Sz(User(0), "1"); }, Nothing},
+    {"FlagLongerThanFourBytesIsKept",
+     [](Engine& e) {
+         e.store.PutValue(StorePath(KeyId::SystemPolicyKey), "NoDispCPL", kRegDword,
+                          {1, 0, 0, 0, 0, 0, 0, 0});
+     },
+     Nothing},
+    {"FlagAsBinaryIsKept",
+     [](Engine& e) {
+         e.store.PutValue(StorePath(KeyId::ExplorerPolicyKey), "NoRun", kRegBinary, {1, 0, 0, 0});
+     },
+     Nothing},
+
+    {"NoDrivesZero", [](Engine& e) { e.Dword(User(3), 0); },
+     [](FormState& f) {
+         f.user[3] = true;
+         f.driveLetters = "";
+     }},
+    {"NoDrivesFive", [](Engine& e) { e.Dword(User(3), 5); },
+     [](FormState& f) {
+         f.user[3] = true;
+         f.driveLetters = "AC";
+     }},
+    {"NoDrivesAllBits", [](Engine& e) { e.Dword(User(3), 0xFFFFFFFFu); },
+     [](FormState& f) {
+         f.user[3] = true;
+         f.driveLetters = kAllLetters;
+     }},
+    {"NoDrivesAsTextIsKept", [](Engine& e) { e.Sz(User(3), "5"); }, Nothing},
+
+    {"ProgramsInEnumerationOrder",
+     [](Engine& e) {
+         PutPrograms(e, {{"2", "C:\\b.exe"}, {"1", "D:\\Программы\\a.exe"}, {"x", ""}});
+     },
+     [](FormState& f) {
+         f.user[15] = true;
+         f.programs = {"C:\\b.exe", "D:\\Программы\\a.exe", ""};
+     }},
+    {"ProgramsSkipAnEntryThatIsNotText",
+     [](Engine& e) {
+         PutPrograms(e, {{"1", "a.exe"}});
+         e.Dword(KeyId::RestrictRunKey, "2", 7);
+         e.Sz(KeyId::RestrictRunKey, "3", "c.exe");
+         e.store.PutValue(StorePath(KeyId::RestrictRunKey), "4", kRegExpandSz, SzData("%SystemRoot%\\d.exe"));
+     },
+     [](FormState& f) {
+         f.user[15] = true;
+         f.programs = {"a.exe", "c.exe", "%SystemRoot%\\d.exe"};
+     }},
+    {"ProgramsSwitchZero",
+     [](Engine& e) {
+         PutPrograms(e, {{"1", "a.exe"}});
+         e.Dword(User(15), 0);
+     },
+     [](FormState& f) { f.user[15] = false; }},
+    {"ProgramsKeyMissing", [](Engine& e) { e.Dword(User(15), 1); }, [](FormState& f) { f.user[15] = true; }},
+    {"ProgramsKeyDenied",
+     [](Engine& e) {
+         PutPrograms(e, {{"1", "a.exe"}});
+         e.store.DenyAccess(StorePath(KeyId::RestrictRunKey));
+     },
+     [](FormState& f) { f.user[15] = true; }},
+    {"ProgramsSwitchAsTextIsKept",
+     [](Engine& e) {
+         PutPrograms(e, {{"1", "a.exe"}});
+         e.Sz(User(15), "1");
+     },
+     Nothing},
+
+    {"MenuDelayText", [](Engine& e) { e.Sz(User(24), "400"); },
+     [](FormState& f) {
+         f.user[24] = true;
+         f.menuDelay = "400";
+     }},
+    {"MenuDelayEmptyText", [](Engine& e) { e.Sz(User(24), ""); },
+     [](FormState& f) {
+         f.user[24] = true;
+         f.menuDelay = "";
+     }},
+    {"MenuDelayDwordSetsTheMarkOnly", [](Engine& e) { e.Dword(User(24), 400); },
+     [](FormState& f) { f.user[24] = true; }},
+    {"MenuDelayMissing", [](Engine& e) { e.store.PutKey(StorePath(KeyId::DesktopKey)); },
+     [](FormState& f) { f.user[24] = false; }},
+    {"ServiceTimeoutText", [](Engine& e) { e.Sz(Users(0), "20000"); },
+     [](FormState& f) {
+         f.users[0] = true;
+         f.serviceTimeout = "20000";
+     }},
+    {"ServiceTimeoutMissing", [](Engine& e) { e.store.PutKey(StorePath(KeyId::ControlKey)); },
+     [](FormState& f) { f.users[0] = false; }},
+
+    {"MinAnimateZeroSets", [](Engine& e) { e.Sz(User(28), "0"); }, [](FormState& f) { f.user[28] = true; }},
+    {"MinAnimateOneClears", [](Engine& e) { e.Sz(User(28), "1"); }, [](FormState& f) { f.user[28] = false; }},
+    {"MinAnimateBlankZeroClears", [](Engine& e) { e.Sz(User(28), " 0"); },
+     [](FormState& f) { f.user[28] = false; }},
+    {"MinAnimateZeroZeroClears", [](Engine& e) { e.Sz(User(28), "00"); },
+     [](FormState& f) { f.user[28] = false; }},
+    {"MinAnimateMissingClears", [](Engine& e) { e.store.PutKey(StorePath(KeyId::WindowMetricsKey)); },
+     [](FormState& f) { f.user[28] = false; }},
+    {"MinAnimateDwordIsKept",
+     [](Engine& e) {
+         e.Dword(User(28), 0);
+         e.form.user[28] = true;
+     },
+     [](FormState& f) { f.user[28] = true; }},
+
+    // A key that cannot be opened: its settings read as absent, whatever the key left current holds.
+    {"SystemKeyMissingReadsNothingFromTheKeyBefore",
+     [](Engine& e) {
+         PutPrograms(e, {{"1", "a.exe"}});
+         e.Dword(KeyId::RestrictRunKey, "NoDispCPL", 1);  // current when SystemPolicyKey first fails
+         e.Dword(KeyId::ExplorerPolicyKey, "NoDispAppearancePage", 0);
+         e.Dword(KeyId::ExplorerPolicyKey, "NoSecCPL", 0);
+         e.Dword(KeyId::NetworkPolicyKey, "NoDispCPL", 0);
+     },
+     [](FormState& f) {
+         f.user[15] = true;
+         f.programs = {"a.exe"};
+     }},
+    {"SystemKeyDenied",
+     [](Engine& e) {
+         e.Dword(User(16), 0);
+         e.Dword(User(27), 1);
+         e.store.DenyAccess(StorePath(KeyId::SystemPolicyKey));
+     },
+     Nothing},
+    {"NetworkKeyDenied",
+     [](Engine& e) {
+         e.Dword(User(17), 0);
+         e.Dword(User(25), 0);
+         e.Dword(KeyId::SystemPolicyKey, "NoNetSetup", 1);
+         e.store.DenyAccess(StorePath(KeyId::NetworkPolicyKey));
+     },
+     Nothing},
+    {"ExplorerKeyDenied",
+     [](Engine& e) {
+         e.Dword(User(0), 0);
+         e.Dword(User(3), 5);
+         e.Dword(User(15), 0);
+         e.store.DenyAccess(StorePath(KeyId::ExplorerPolicyKey));
+     },
+     Nothing},
+    {"DesktopKeyMissingClearsMenuDelay",
+     [](Engine& e) { e.Sz(KeyId::SystemPolicyKey, "MenuShowDelay", "400"); },
+     [](FormState& f) { f.user[24] = false; }},
+    {"DesktopKeyDeniedClearsMenuDelay",
+     [](Engine& e) {
+         e.Sz(User(24), "400");
+         e.store.DenyAccess(StorePath(KeyId::DesktopKey));
+     },
+     [](FormState& f) { f.user[24] = false; }},
+    {"WindowMetricsKeyMissingClearsMinAnimate",
+     [](Engine& e) {
+         e.store.PutKey(StorePath(KeyId::DesktopKey));
+         e.Sz(KeyId::SystemPolicyKey, "MinAnimate", "0");
+     },
+     [](FormState& f) {
+         f.user[24] = false;
+         f.user[28] = false;
+     }},
+    {"WindowMetricsKeyDeniedClearsMinAnimate",
+     [](Engine& e) {
+         e.Sz(User(28), "0");
+         e.Sz(KeyId::DesktopKey, "MinAnimate", "0");
+         e.store.DenyAccess(StorePath(KeyId::WindowMetricsKey));
+     },
+     [](FormState& f) {
+         f.user[24] = false;
+         f.user[28] = false;
+     }},
+    {"ControlKeyDeniedClearsServiceTimeout",
+     [](Engine& e) {
+         e.Sz(Users(0), "20000");
+         e.store.DenyAccess(StorePath(KeyId::ControlKey));
+     },
+     [](FormState& f) { f.users[0] = false; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Registry, LoadTable,
+                         ::testing::Combine(::testing::ValuesIn(kLoadCases),
+                                            ::testing::Values(Before::StartUp, Before::AllSet)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Before::StartUp ? "_FromStartUp"
+                                                                                : "_FromAllSet");
+                         });
+
+TEST(LoadSettings, OpensExactlyTheLoadingSequenceAndCreatesOnlyItsTwoKeys) {
+    Engine e;
+    e.store.SetCallLogging(true);
+    SettingsRegistry registry = e.Load();
+
+    std::vector<std::string> openings;
+    for (const StoreCallInfo& call : e.store.CallLog()) {
+        if (call.call == StoreCall::CreateKey) openings.push_back("create " + call.path);
+        if (call.call == StoreCall::OpenKey) openings.push_back("open " + call.path);
+    }
+    const auto create = [](KeyId id) { return "create " + StorePath(id); };
+    const auto open = [](KeyId id) { return "open " + StorePath(id); };
+    EXPECT_EQ(
+        openings,
+        (std::vector<std::string>{
+            create(KeyId::ExplorerPolicyKey), open(KeyId::SystemPolicyKey), create(KeyId::NetworkPolicyKey),
+            create(KeyId::ExplorerPolicyKey), open(KeyId::SystemPolicyKey), open(KeyId::DesktopKey),
+            open(KeyId::NetworkPolicyKey), create(KeyId::ExplorerPolicyKey), open(KeyId::SystemPolicyKey),
+            open(KeyId::WindowMetricsKey), open(KeyId::ControlKey)}));
+
+    EXPECT_TRUE(e.store.KeyExists(StorePath(KeyId::ExplorerPolicyKey)));
+    EXPECT_TRUE(e.store.KeyExists(StorePath(KeyId::NetworkPolicyKey)));
+    for (KeyId absent : {KeyId::RestrictRunKey, KeyId::SystemPolicyKey, KeyId::DesktopKey,
+                         KeyId::WindowMetricsKey, KeyId::ControlKey}) {
+        EXPECT_FALSE(e.store.KeyExists(StorePath(absent))) << StorePath(absent);
+    }
+    for (const std::string& line : e.store.Snapshot())
+        EXPECT_EQ(line.find(" : ["), std::string::npos) << line;
+
+    EXPECT_EQ(registry.Root(), PredefinedRoot::LocalMachine);
+    EXPECT_FALSE(registry.HasCurrentKey());
+}
+
+TEST(LoadSettings, LeavesTheRegistryInControlKeyForTheWriter) {
+    Engine e;
+    e.store.PutKey(StorePath(KeyId::ControlKey));
+    SettingsRegistry registry = e.Load();
+    EXPECT_EQ(registry.Root(), PredefinedRoot::LocalMachine);
+    EXPECT_EQ(registry.CurrentPath(), KeyPathOf(KeyId::ControlKey).path.substr(1));
+}
+
+TEST(LoadSettings, PutsTheUserNameInTheCaption) {
+    Engine e;
+    e.userName = "Иван Петров";
+    e.Load();
+    EXPECT_EQ(e.form.caption, "Для пользователя \"Иван Петров\"");
+}
+
+TEST(LoadSettings, ASecondLoadDoesNotDoubleTheList) {
+    Engine e;
+    PutPrograms(e, {{"1", "a.exe"}, {"2", "b.exe"}});
+    e.Load();
+    e.Load();
+    EXPECT_EQ(e.form.programs, (std::vector<std::string>{"a.exe", "b.exe"}));
+}
+
+TEST(LoadSettings, AFailingSettingKeepsWhatItDidAndLoadingGoesOn) {
+    Engine e;
+    PutPrograms(e, {{"1", "a.exe"}, {"2", "b.exe"}, {"3", "c.exe"}});
+    e.Dword(User(16), 1);
+    e.form.programCapacity = 1;
+    e.Load();
+    EXPECT_TRUE(e.form.user[15]);
+    EXPECT_EQ(e.form.programs, std::vector<std::string>{"a.exe"});
+    EXPECT_TRUE(e.form.user[16]);
+}
+
+TEST(LoadSettings, DecodingReplacesTheFoundLettersAndShowsThemOnce) {
+    Engine e;
+    e.driveLetters = "XY";
+    e.Dword(User(3), 5);
+    e.Load();
+    EXPECT_EQ(e.driveLetters, "CA");
+    EXPECT_EQ(e.form.driveLetterWrites, 1);
+}
+
+}  // namespace
+}  // namespace regtweak
