@@ -1,0 +1,73 @@
+#include "settings/export_plan.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace regtweak {
+namespace {
+
+KeyEdit& EditOf(std::vector<KeyEdit>& plan, KeyId key) {
+    const auto found =
+        std::find_if(plan.begin(), plan.end(), [key](const KeyEdit& e) { return e.key == key; });
+    if (found != plan.end()) return *found;
+    KeyEdit edit;
+    edit.key = key;
+    return plan.emplace_back(std::move(edit));
+}
+
+ValueEdit Deleted(std::string_view name) {
+    ValueEdit v;
+    v.action = ValueEdit::Action::Delete;
+    v.name = name;
+    return v;
+}
+
+ValueEdit Dword(std::string_view name, std::int32_t value) {
+    ValueEdit v;
+    v.action = ValueEdit::Action::SetDword;
+    v.name = name;
+    v.dword = static_cast<std::uint32_t>(value);
+    return v;
+}
+
+ValueEdit Text(std::string name, std::string text) {
+    ValueEdit v;
+    v.action = ValueEdit::Action::SetText;
+    v.name = std::move(name);
+    v.text = std::move(text);
+    return v;
+}
+
+// The list key is either replaced by exactly the window's entries or removed with all it holds, so a
+// later setting never finds stale entries there.
+void PlanProgramList(std::vector<KeyEdit>& plan, const ChosenSetting& c) {
+    KeyEdit& list = EditOf(plan, kProgramListKey);
+    list.clearFirst = true;
+    list.remove = !c.on;
+    list.values.clear();
+    if (!c.on) return;
+    for (std::size_t i = 0; i < c.programs.size(); ++i)
+        list.values.push_back(Text(std::to_string(i + 1), c.programs[i]));
+}
+
+}  // namespace
+
+std::vector<KeyEdit> PlanExport(std::span<const ChosenSetting> chosen) {
+    std::vector<KeyEdit> plan;
+    for (const ChosenSetting& c : chosen) {
+        if (c.setting == nullptr) throw std::invalid_argument("a chosen setting without its setting");
+        const Setting& s = *c.setting;
+        KeyEdit& edit = EditOf(plan, s.key);
+        if (!c.on) {
+            edit.values.push_back(Deleted(s.value));
+        } else if (s.kind == Kind::TextValue || s.kind == Kind::TextFlag) {
+            edit.values.push_back(Text(std::string(s.value), c.text));
+        } else {
+            edit.values.push_back(Dword(s.value, c.dword));
+        }
+        if (s.kind == Kind::ProgramList) PlanProgramList(plan, c);
+    }
+    return plan;
+}
+
+}  // namespace regtweak

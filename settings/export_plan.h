@@ -1,0 +1,37 @@
+#pragma once
+// What OK does to the registry, as edits grouped by key: the common ground of the .reg and the
+// Registry.pol exports, which differ only in how they spell each edit.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/catalogue.h"
+#include "settings/chosen_setting.h"
+
+namespace regtweak {
+
+struct ValueEdit {
+    enum class Action { SetDword, SetText, Delete };
+    Action action = Action::Delete;
+    std::string name;
+    std::uint32_t dword = 0;
+    std::string text;
+};
+
+struct KeyEdit {
+    KeyId key = KeyId::ExplorerPolicyKey;
+    // Everything the key held goes first: the program list must end up exactly the window's list.
+    bool clearFirst = false;
+    // The key goes for good; no values follow.
+    bool remove = false;
+    std::vector<ValueEdit> values;
+};
+
+// One edit per key, keys in the order OK first touches them, values in catalogue order. Throws
+// std::invalid_argument for a ChosenSetting that names no setting.
+std::vector<KeyEdit> PlanExport(std::span<const ChosenSetting> chosen);
+
+}  // namespace regtweak

@@ -1,0 +1,172 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/system_message.h"
+#include "platform/utf.h"
+
+namespace regtweak {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Utf8(const fs::path& path) {
+    const std::wstring wide = path.wstring();
+    return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+}
+
+bool SetSecurity(const fs::path& path, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr))
+        return false;
+    const BOOL set = SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd);
+    LocalFree(sd);
+    return set != FALSE;
+}
+
+// A folder of its own per test, with a Cyrillic name so that the path goes through the W calls intact.
+class AtomicFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = fs::temp_directory_path() / (L"атомарно-" + std::to_wstring(GetCurrentProcessId())) / test;
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+            if (entry.is_directory()) SetSecurity(entry.path(), L"D:(A;OICI;GA;;;WD)");
+            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        fs::remove_all(folder_.parent_path());
+    }
+
+    // Everything in the folder but the names given: a leftover temporary file shows up here.
+    std::vector<std::wstring> Others(std::initializer_list<std::wstring> expected) const {
+        std::vector<std::wstring> others;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            const std::wstring name = entry.path().filename().wstring();
+            if (std::find(expected.begin(), expected.end(), name) == expected.end()) others.push_back(name);
+        }
+        return others;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(AtomicFile, WritesANewFileAndLeavesNothingElse) {
+    const fs::path target = folder_ / L"Сохранено.reg";
+    WriteFileAtomically(Utf8(target), Bytes(std::string("a\0b\r\n", 5)));
+    EXPECT_EQ(Contents(target), std::string("a\0b\r\n", 5));
+    EXPECT_TRUE(Others({L"Сохранено.reg"}).empty());
+}
+
+TEST_F(AtomicFile, ReplacesAnEarlierFileWhole) {
+    const fs::path target = folder_ / L"file.pol";
+    std::ofstream(target, std::ios::binary) << std::string(10000, 'x');
+    WriteFileAtomically(Utf8(target), Bytes("short"));
+    EXPECT_EQ(Contents(target), "short");
+    EXPECT_TRUE(Others({L"file.pol"}).empty());
+}
+
+TEST_F(AtomicFile, WritesAnEmptyFile) {
+    const fs::path target = folder_ / L"empty";
+    std::ofstream(target, std::ios::binary) << "earlier";
+    WriteFileAtomically(Utf8(target), {});
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+// Each failure must leave what was there and no temporary file, and report the system's own words.
+TEST_F(AtomicFile, TargetThatIsAFolderStaysAndTheErrorSaysWhy) {
+    const fs::path target = folder_ / L"folder";
+    fs::create_directory(target);
+    std::ofstream(target / L"inside.txt") << "kept";
+    try {
+        WriteFileAtomically(Utf8(target), Bytes("new"));
+        FAIL() << "no error for a folder as the target";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), SystemMessage(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(Contents(target / L"inside.txt"), "kept");
+    EXPECT_TRUE(Others({L"folder"}).empty());
+}
+
+TEST_F(AtomicFile, ReadOnlyTargetStaysAsItWas) {
+    const fs::path target = folder_ / L"locked.reg";
+    std::ofstream(target, std::ios::binary) << "earlier";
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    try {
+        WriteFileAtomically(Utf8(target), Bytes("new"));
+        FAIL() << "no error for a read-only target";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), SystemMessage(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(Contents(target), "earlier");
+    EXPECT_TRUE(Others({L"locked.reg"}).empty());
+}
+
+// A folder the user may not add files to: the temporary file cannot be made, the earlier file stays.
+TEST_F(AtomicFile, ReadOnlyFolderKeepsTheEarlierFile) {
+    const fs::path locked = folder_ / L"locked";
+    fs::create_directory(locked);
+    const fs::path target = locked / L"file.reg";
+    std::ofstream(target, std::ios::binary) << "earlier";
+    // Everyone may read and list; nobody may add files or folders, or delete entries.
+    ASSERT_TRUE(SetSecurity(locked, L"D:P(D;;0x00000046;;;WD)(A;OICI;GA;;;WD)"));
+    const fs::path probe = locked / L"probe";
+    HANDLE h =
+        CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        DeleteFileW(probe.c_str());
+        GTEST_SKIP() << "this system does not enforce folder permissions (Wine)";
+    }
+    EXPECT_THROW(WriteFileAtomically(Utf8(target), Bytes("new")), std::runtime_error);
+    EXPECT_EQ(Contents(target), "earlier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFile, MissingFolderIsReportedWithTheSystemsMessage) {
+    const fs::path target = folder_ / L"нет" / L"file.reg";
+    try {
+        WriteFileAtomically(Utf8(target), Bytes("new"));
+        FAIL() << "no error for a missing folder";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_FALSE(message.empty());
+        EXPECT_EQ(message.rfind("Error ", 0), std::string::npos) << message;
+    }
+    EXPECT_TRUE(Others({}).empty());
+}
+
+TEST(SystemMessage, HasNoTrailingLineBreak) {
+    const std::string message = SystemMessage(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(message.empty());
+    EXPECT_NE(message.back(), '\n');
+    EXPECT_NE(message.back(), '\r');
+    EXPECT_EQ(SystemMessage(0xDEADBEEF).rfind("Error ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace regtweak
