@@ -1,0 +1,55 @@
+#include "app/application.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "app/dialogs.h"
+#include "platform/errors.h"
+#include "platform/win32_text.h"
+
+namespace regtweak {
+
+std::string ApplicationTitle(std::wstring_view exePath) {
+    const std::size_t slash = exePath.find_last_of(L"\\/:");
+    std::wstring_view name = slash == std::wstring_view::npos ? exePath : exePath.substr(slash + 1);
+    name = name.substr(0, name.find(L'.'));
+    std::wstring title(name);
+    if (title.size() > 1) {
+        // Lower-cased as the system does for the user's locale, so Cyrillic file names work too.
+        CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
+    }
+    return Narrow(title);
+}
+
+std::string CurrentApplicationTitle() {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) return ApplicationTitle(std::wstring_view(path.data(), length));
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string ErrorBoxText(std::string_view message) {
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+void ShowHandlerException(Dialogs& dialogs, std::exception_ptr error) noexcept {
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const EAbort&) {
+        } catch (const std::bad_alloc&) {
+            dialogs.ShowError(ErrorBoxText("Out of memory"));
+        } catch (const std::exception& e) {
+            dialogs.ShowError(ErrorBoxText(e.what()));
+        }
+    } catch (...) {
+        // Showing the box failed as well; there is nowhere left to report it.
+    }
+}
+
+}  // namespace regtweak

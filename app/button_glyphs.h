@@ -1,0 +1,15 @@
+#pragma once
+// The pictures on the OK and Cancel buttons: a green check and a red cross on the button face.
+
+#include <windows.h>
+
+#include "app/gdi_handles.h"
+
+namespace regtweak {
+
+enum class Glyph { Ok, Cancel };
+
+// A bitmap of the glyph for a button at dpi (16 pixels square at 96 DPI), for BM_SETIMAGE.
+UniqueBitmap MakeButtonGlyph(Glyph glyph, UINT dpi);
+
+}  // namespace regtweak

@@ -1,0 +1,30 @@
+// The program's entry: no arguments, one window, exit status 0 on every ending.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/message_loop.h"
+#include "app/win32_dialogs.h"
+#include "platform/win32_security.h"
+#include "platform/win32_store.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything loads a DLL: only System32 is searched, never the folder the exe was started from.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
+    regtweak::RunHandler(dialogs, [&] {
+        regtweak::Win32Store registry;
+        regtweak::TForm1 form(dialogs, regtweak::FormOptions{.dpi = {},
+                                                             .isUserAdmin = &regtweak::IsUserAdmin,
+                                                             .logonUserName = &regtweak::GetLogonUserName,
+                                                             .store = &registry});
+        regtweak::RunMessageLoop(form);
+    });
+    regtweak::DriveLetters.clear();
+    return 0;
+}

@@ -1,0 +1,211 @@
+// The window's life: creation, the message dispatch that every event passes through, DPI changes,
+// showing, closing and start-up.
+#include "app/main_window.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "app/application.h"
+#include "app/check_list.h"
+#include "platform/win32_text.h"
+#include "settings/load_settings.h"
+
+namespace regtweak {
+
+TForm1* Form1 = nullptr;
+std::string DriveLetters;
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TForm1";
+constexpr std::string_view kAdminRequired = "Нужны права администратора!!! Приложение будет закрыто.";
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kWindowClass;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "RegisterClassEx");
+    }
+}
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), options_(std::move(options)) {
+    if (!options_.isUserAdmin || !options_.logonUserName || options_.store == nullptr) {
+        throw std::invalid_argument("TForm1 needs the administrator check, the user name and a registry");
+    }
+    // LoadSettings and the drive-letter display reach the window through Form1 while it is built.
+    Form1 = this;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    RegisterWindowClass(instance, &TForm1::WindowProc);
+    CreateWindowExW(kWindowExStyle, kWindowClass, Widen(kFormCaption).c_str(), kWindowStyle, CW_USEDEFAULT,
+                    CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
+    if (!window_) {
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
+    }
+    dpi_ = options_.dpi.value_or(GetDpiForWindow(window_.get()));
+    CreateControls();
+    ApplyDpi(dpi_, nullptr);
+    // Whatever escapes the creation handler is shown, and construction goes on.
+    RunHandler(dialogs_, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    window_.reset();
+    if (Form1 == this) Form1 = nullptr;
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_.reset(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->window_.release();
+        form->controls_.fill(nullptr);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    RunHandler(form->dialogs_, [&] { result = form->HandleMessage(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = window_.get();
+    switch (message) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            if (lParam != 0 && IsControlId(id)) OnCommand(ControlOfId(id), HIWORD(wParam));
+            return 0;
+        }
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item.CtlType != ODT_LISTBOX) break;
+            DrawCheckListItem(item);
+            return TRUE;
+        }
+        case WM_MEASUREITEM: {
+            auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            item.itemHeight = static_cast<UINT>(ScaleToDpi(kItemHeight96, dpi_));
+            return TRUE;
+        }
+        case WM_CTLCOLORSTATIC:
+            // A disabled edit asks for the static colours: this is where the description pane gets its own.
+            if (reinterpret_cast<HWND>(lParam) == ControlHandle(Control::Memo1) && memoBrush_) {
+                const HDC dc = reinterpret_cast<HDC>(wParam);
+                SetBkColor(dc, kMemoColour);
+                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+                return reinterpret_cast<LRESULT>(memoBrush_.get());
+            }
+            break;
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam) != WA_INACTIVE);
+            return 0;
+        case WM_DPICHANGED:
+            if (!options_.dpi) ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_CLOSE:
+            // Closing the main window ends the program; nothing is written.
+            Terminate();
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void TForm1::OnCommand(Control control, WORD code) {
+    switch (control) {
+        case Control::User:
+            if (code == LBN_SELCHANGE) UserClick();
+            if (code == LBN_DBLCLK) UserDblClick();
+            break;
+        case Control::Users:
+            if (code == LBN_SELCHANGE) UsersClick();
+            if (code == LBN_DBLCLK) UsersDblClick();
+            break;
+        case Control::BitBtn1:
+            if (code == BN_CLICKED) BitBtn1Click();
+            break;
+        case Control::BitBtn2:
+            if (code == BN_CLICKED) BitBtn2Click();
+            break;
+        case Control::Button1:
+            if (code == BN_CLICKED) Button1Click();
+            break;
+        case Control::Button2:
+            if (code == BN_CLICKED) Button2Click();
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm1::OnActivate(bool active) {
+    const HWND focus = GetFocus();
+    if (!active) {
+        if (focus != nullptr && IsChild(window_.get(), focus)) savedFocus_ = focus;
+        return;
+    }
+    if (savedFocus_ != nullptr && IsWindowVisible(savedFocus_) && IsWindowEnabled(savedFocus_)) {
+        SetFocus(savedFocus_);
+    } else if (focus == nullptr || !IsChild(window_.get(), focus)) {
+        // The first time the window becomes active the first control in tab order takes the focus.
+        SetFocus(window_.get());
+        FocusNextTabStop(false);
+    }
+}
+
+void TForm1::Show() {
+    RECT frame{};
+    GetWindowRect(window_.get(), &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& screen = monitor.rcMonitor;
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(window_.get(), nullptr, screen.left + (screen.right - screen.left - width) / 2,
+                 screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(window_.get(), SW_SHOW);
+    SetForegroundWindow(window_.get());
+    OnActivate(true);
+    UpdateWindow(window_.get());
+}
+
+void TForm1::Terminate() {
+    terminateRequested_ = true;
+    PostQuitMessage(0);
+}
+
+void TForm1::FormCreate() {
+    if (!options_.isUserAdmin()) {
+        dialogs_.ShowMessage(kAdminRequired);
+        Terminate();
+        return;
+    }
+    LoadSettings();
+}
+
+void TForm1::LoadSettings() {
+    settingsRegistry_.reset();
+    settingsRegistry_.emplace(
+        regtweak::LoadSettings(*this, *options_.store, options_.logonUserName(), DriveLetters));
+}
+
+void TForm1::BitBtn2Click() {
+    SendMessageW(window_.get(), WM_CLOSE, 0, 0);
+}
+
+}  // namespace regtweak

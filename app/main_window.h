@@ -1,0 +1,120 @@
+#pragma once
+// The program's one window: the two check lists of settings, the description pane, the value editors
+// and the OK and Cancel buttons. It is also the form that loading and applying fill and read.
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/gdi_handles.h"
+#include "app/main_window_layout.h"
+#include "platform/registry_store.h"
+#include "platform/settings_registry.h"
+#include "settings/form_port.h"
+
+namespace regtweak {
+
+struct FormOptions {
+    // The density to lay the window out for. Left empty, the window follows its monitor's DPI.
+    std::optional<UINT> dpi;
+    // Whether the user may run the program at all (the administrator check).
+    std::function<bool()> isUserAdmin;
+    // The name shown in the per-user group's caption.
+    std::function<std::string()> logonUserName;
+    // The registry that loading reads and OK writes; it outlives the window.
+    RegistryStore* store = nullptr;
+};
+
+class TForm1 final : public FormPort {
+public:
+    // Sets Form1, builds the window and its controls invisible, then runs FormCreate.
+    TForm1(Dialogs& dialogs, FormOptions options);
+    ~TForm1() override;
+
+    HWND Handle() const { return window_.get(); }
+    HWND ControlHandle(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
+    UINT Dpi() const { return dpi_; }
+
+    // Centres the window on the screen and shows it; the focus goes to the first control in tab order.
+    void Show();
+    // The program was asked to end: a quit request is posted to the message loop.
+    bool TerminateRequested() const { return terminateRequested_; }
+    // Tab, Enter and Esc as the window's dialog keys; true when msg was one and has been acted on.
+    bool HandleDialogKey(const MSG& msg);
+
+    // Event handlers, named after their control and event.
+    void UserClick();
+    void BitBtn2Click();
+    void BitBtn1Click();
+    void Edit1KeyPress(wchar_t& key);
+    void FormCreate();
+    void Button1Click();
+    void Button2Click();
+    void UsersClick();
+    void UsersDblClick();
+    void UserDblClick();
+    void Edit2KeyPress(wchar_t& key);
+    void Edit3KeyPress(wchar_t& key);
+
+    // FormPort
+    bool Checked(List list, int index) const override;
+    void SetChecked(List list, int index, bool checked) override;
+    std::string BoxText(Box box) const override;
+    void SetBoxText(Box box, std::string_view text) override;
+    std::vector<std::string> Programs() const override;
+    void ClearPrograms() override;
+    void AppendProgram(std::string_view path) override;
+    void SetGroupCaption(std::string_view caption) override;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR form);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCommand(Control control, WORD code);
+    void OnActivate(bool active);
+
+    void CreateControls();
+    // Lays out every control, the font, the item heights and the glyphs for dpi, and sizes the client
+    // area; suggested is where the system wants the window after a DPI change.
+    void ApplyDpi(UINT dpi, const RECT* suggested);
+    void FocusNextTabStop(bool backward);
+    void Terminate();
+
+    void LoadSettings();
+    void UpdateValueEditors();
+
+    HWND ListOf(List list) const {
+        return ControlHandle(list == List::User ? Control::User : Control::Users);
+    }
+    HWND BoxOf(Box box) const;
+
+    Dialogs& dialogs_;
+    FormOptions options_;
+    UniqueWindow window_;
+    std::array<HWND, kLayout.size()> controls_{};
+    UINT dpi_ = kBaseDpi;
+    UniqueFont font_;
+    UniqueBrush memoBrush_;
+    UniqueBitmap okGlyph_;
+    UniqueBitmap cancelGlyph_;
+    HWND savedFocus_ = nullptr;
+    bool terminateRequested_ = false;
+    // The registry access object of the last loading, which OK writes through.
+    std::optional<SettingsRegistry> settingsRegistry_;
+    // OpenDialog1 keeps the first file of its last choice and starts there the next time.
+    std::string openDialogFile_;
+};
+
+// The one main window, set before its construction begins.
+extern TForm1* Form1;
+// The letters of the drive mask last loaded into the drive-letter box.
+extern std::string DriveLetters;
+
+}  // namespace regtweak

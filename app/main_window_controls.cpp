@@ -1,0 +1,147 @@
+// Building the controls from the layout table and laying them out for the window's DPI.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <system_error>
+
+#include "app/application.h"
+#include "app/button_glyphs.h"
+#include "app/check_list.h"
+#include "app/main_window.h"
+#include "platform/win32_text.h"
+
+namespace regtweak {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+
+// The group boxes are the parents of the lists and the description pane: what those tell their
+// parent belongs to the window.
+LRESULT CALLBACK ForwardToWindowProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR) {
+    switch (message) {
+        case WM_COMMAND:
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSTATIC:
+            return SendMessageW(GetAncestor(box, GA_ROOT), message, wParam, lParam);
+        case WM_ERASEBKGND: {
+            // A group box draws only its frame and caption; the face inside it is the window's.
+            RECT client{};
+            GetClientRect(box, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+            return TRUE;
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(box, ForwardToWindowProc, kSubclassId);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+}  // namespace
+
+void TForm1::CreateControls() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const ControlLayout& row : kLayout) {
+        const ControlClass cls = ClassOfKind(row.kind);
+        DWORD style = cls.style | (row.visible ? WS_VISIBLE : 0);
+        if (row.control == Control::BitBtn1) style |= BS_DEFPUSHBUTTON;
+        const HWND parent = row.parent == Control::Window ? window_.get() : ControlHandle(row.parent);
+        const RECT r = ScaledRect(row.rect, dpi_);
+        const HWND control = CreateWindowExW(
+            cls.exStyle, cls.className, Widen(row.text).c_str(), style, r.left, r.top, r.right - r.left,
+            r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(row.control))),
+            instance, nullptr);
+        if (control == nullptr) {
+            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                    "CreateWindowEx");
+        }
+        controls_[static_cast<std::size_t>(row.control)] = control;
+        switch (row.kind) {
+            case ControlKind::GroupBox:
+                SetWindowSubclass(control, ForwardToWindowProc, kSubclassId, 0);
+                break;
+            case ControlKind::CheckList:
+                InstallCheckList(control);
+                break;
+            case ControlKind::Edit:
+                SetWindowSubclass(control, &TForm1::EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+                break;
+            default:
+                break;
+        }
+    }
+    for (const Setting& setting : kCatalogue) {
+        SendMessageW(ListOf(setting.list), LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(Widen(setting.caption).c_str()));
+    }
+    memoBrush_.reset(CreateSolidBrush(kMemoColour));
+    // Children are stacked in table order, the first at the bottom; each one raised in turn ends so.
+    for (const ControlLayout& row : kLayout) {
+        if (row.parent != Control::Window) continue;
+        SetWindowPos(ControlHandle(row.control), HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+void TForm1::ApplyDpi(UINT dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    font_.reset(CreateFontW(ScaleToDpi(kFontHeight96, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, Widen(kFontFace).c_str()));
+    const int itemHeight = ScaleToDpi(kItemHeight96, dpi);
+    for (const ControlLayout& row : kLayout) {
+        const HWND control = ControlHandle(row.control);
+        const RECT r = ScaledRect(row.rect, dpi);
+        SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+        // A new font resets a list box's item height, so the height comes after it.
+        if (row.kind == ControlKind::CheckList || row.kind == ControlKind::ListBox) {
+            SendMessageW(control, LB_SETITEMHEIGHT, 0, itemHeight);
+        }
+    }
+    okGlyph_ = MakeButtonGlyph(Glyph::Ok, dpi);
+    cancelGlyph_ = MakeButtonGlyph(Glyph::Cancel, dpi);
+    SendMessageW(ControlHandle(Control::BitBtn1), BM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(okGlyph_.get()));
+    SendMessageW(ControlHandle(Control::BitBtn2), BM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(cancelGlyph_.get()));
+
+    if (suggested != nullptr) {
+        SetWindowPos(window_.get(), nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The client area is what the layout fixes; the frame around it is whatever the system draws.
+    RECT frame{0, 0, ScaleToDpi(kClientSize96.cx, dpi), ScaleToDpi(kClientSize96.cy, dpi)};
+    AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, kWindowExStyle, dpi);
+    SetWindowPos(window_.get(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window_.get(), nullptr, TRUE);
+}
+
+LRESULT CALLBACK TForm1::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR data) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, &TForm1::EditProc, kSubclassId);
+    if (message != WM_CHAR) return DefSubclassProc(edit, message, wParam, lParam);
+    auto& form = *reinterpret_cast<TForm1*>(data);
+    // Typed characters only: pasted text and text the program sets never come through WM_CHAR.
+    auto key = static_cast<wchar_t>(wParam);
+    RunHandler(form.dialogs_, [&] {
+        if (edit == form.ControlHandle(Control::Edit1)) form.Edit1KeyPress(key);
+        if (edit == form.ControlHandle(Control::Edit2)) form.Edit2KeyPress(key);
+        if (edit == form.ControlHandle(Control::Edit3)) form.Edit3KeyPress(key);
+    });
+    if (key == 0) return 0;
+    return DefSubclassProc(edit, message, key, lParam);
+}
+
+}  // namespace regtweak

@@ -1,0 +1,104 @@
+// The event handlers of the window: descriptions, value editors, check toggling and the
+// allowed-programs list.
+#include <string>
+
+#include "app/check_list.h"
+#include "app/descriptions.h"
+#include "app/main_window.h"
+#include "app/value_editors.h"
+#include "app/window_text.h"
+#include "platform/errors.h"
+#include "platform/win32_text.h"
+
+namespace regtweak {
+
+namespace {
+
+void ShowDescription(HWND pane, List list, int index) {
+    SetWindowTextW(pane, L"");
+    const std::string_view text = DescriptionOf(list, index);
+    if (!text.empty()) SetWindowTextW(pane, Widen(text).c_str());
+}
+
+std::string HexCode(DWORD code) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    do {
+        hex.insert(hex.begin(), kDigits[code % 16]);
+        code /= 16;
+    } while (code != 0);
+    return "0x" + hex;
+}
+
+}  // namespace
+
+void TForm1::UserClick() {
+    ShowDescription(ControlHandle(Control::Memo1), List::User, ListItemIndex(ListOf(List::User)));
+    UpdateValueEditors();
+}
+
+void TForm1::UsersClick() {
+    ShowDescription(ControlHandle(Control::Memo1), List::Users, ListItemIndex(ListOf(List::Users)));
+    UpdateValueEditors();
+}
+
+void TForm1::UpdateValueEditors() {
+    const HWND user = Form1->ListOf(List::User);
+    const bool userFocused = user != nullptr && GetFocus() == user;
+    const auto steps =
+        PlanValueEditors(userFocused, ListItemIndex(user), ListItemIndex(Form1->ListOf(List::Users)),
+                         [](List list, int index) { return Form1->Checked(list, index); });
+    for (const EditorStep& step : steps) {
+        static constexpr Control kControlOf[] = {Control::Edit1,    Control::Edit2,   Control::Edit3,
+                                                 Control::ListBox1, Control::Button1, Control::Button2};
+        ShowWindow(Form1->ControlHandle(kControlOf[static_cast<int>(step.editor)]),
+                   step.show ? SW_SHOW : SW_HIDE);
+    }
+}
+
+void TForm1::UserDblClick() {
+    const HWND list = ListOf(List::User);
+    const int index = ListItemIndex(list);
+    SetCheckListChecked(list, index, !CheckListChecked(list, index));
+    UpdateValueEditors();
+}
+
+void TForm1::UsersDblClick() {
+    const HWND list = ListOf(List::Users);
+    const int index = ListItemIndex(list);
+    SetCheckListChecked(list, index, !CheckListChecked(list, index));
+    UpdateValueEditors();
+}
+
+void TForm1::Edit1KeyPress(wchar_t& key) {
+    key = FilterDriveLetterKey(WindowText(ControlHandle(Control::Edit1)), key);
+}
+void TForm1::Edit2KeyPress(wchar_t& key) {
+    key = FilterDigitKey(key);
+}
+void TForm1::Edit3KeyPress(wchar_t& key) {
+    key = FilterDigitKey(key);
+}
+
+void TForm1::Button1Click() {
+    const OpenDialogResult result = dialogs_.OpenPrograms(window_.get(), openDialogFile_);
+    if (result.outcome == OpenDialogResult::Outcome::Failed) {
+        throw std::runtime_error("Не удалось открыть окно выбора файлов (код " + HexCode(result.errorCode) +
+                                 ")");
+    }
+    if (result.outcome != OpenDialogResult::Outcome::Chosen || result.paths.empty()) return;
+    openDialogFile_ = result.paths.front();
+    for (const std::string& path : result.paths) AppendProgram(path);
+}
+
+void TForm1::Button2Click() {
+    // The list box refuses -1 by itself: with nothing selected nothing happens.
+    SendMessageW(ControlHandle(Control::ListBox1), LB_DELETESTRING,
+                 static_cast<WPARAM>(ListItemIndex(ControlHandle(Control::ListBox1))), 0);
+}
+
+void TForm1::BitBtn1Click() {
+    // Writing the settings is wired with the settings engine; until then OK does nothing at all.
+}
+
+}  // namespace regtweak
