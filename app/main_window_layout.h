@@ -60,33 +60,25 @@ inline constexpr COLORREF kMemoColour = RGB(236, 234, 230);
 inline constexpr std::string_view kFormCaption = "Настройки реестра";
 inline constexpr std::string_view kFontFace = "MS Sans Serif";
 
+// One row per control reads as the table it is.
+// clang-format off
 inline constexpr std::array<ControlLayout, 13> kLayout{{
-    {Control::GroupBox1,
-     ControlKind::GroupBox,
-     Control::Window,
-     {8, 16, 569, 473},
-     0,
-     "Для пользователя",
-     true},
-    {Control::User, ControlKind::CheckList, Control::GroupBox1, {8, 24, 553, 145}, 0, "", true},
-    {Control::Memo1, ControlKind::Memo, Control::GroupBox1, {8, 360, 553, 105}, 1, "", true},
-    {Control::GroupBox2,
-     ControlKind::GroupBox,
-     Control::Window,
-     {8, 192, 569, 177},
-     1,
-     "Для всех пользователей",
-     true},
-    {Control::Users, ControlKind::CheckList, Control::GroupBox2, {8, 24, 553, 145}, 0, "", true},
-    {Control::BitBtn1, ControlKind::BitBtn, Control::Window, {136, 496, 75, 25}, 2, "OK", true},
-    {Control::BitBtn2, ControlKind::BitBtn, Control::Window, {344, 496, 75, 25}, 3, "Cancel", true},
-    {Control::Edit1, ControlKind::Edit, Control::Window, {448, 458, 121, 21}, 4, "", false},
-    {Control::ListBox1, ControlKind::ListBox, Control::Window, {17, 408, 489, 73}, 5, "", false},
-    {Control::Button1, ControlKind::Button, Control::Window, {508, 441, 60, 20}, 6, "Добавить", false},
-    {Control::Button2, ControlKind::Button, Control::Window, {508, 460, 60, 20}, 7, "Удалить", false},
-    {Control::Edit2, ControlKind::Edit, Control::Window, {448, 459, 121, 21}, 8, "", false},
-    {Control::Edit3, ControlKind::Edit, Control::Window, {448, 459, 121, 21}, 9, "", false},
+    {Control::GroupBox1, ControlKind::GroupBox,  Control::Window,    {8, 16, 569, 473},   0, "Для пользователя",       true},
+    {Control::User,      ControlKind::CheckList, Control::GroupBox1, {8, 24, 553, 145},   0, "",                       true},
+    {Control::Memo1,     ControlKind::Memo,      Control::GroupBox1, {8, 360, 553, 105},  1, "",                       true},
+    {Control::GroupBox2, ControlKind::GroupBox,  Control::Window,    {8, 192, 569, 177},  1, "Для всех пользователей", true},
+    {Control::Users,     ControlKind::CheckList, Control::GroupBox2, {8, 24, 553, 145},   0, "",                       true},
+    {Control::BitBtn1,   ControlKind::BitBtn,    Control::Window,    {136, 496, 75, 25},  2, "OK",                     true},
+    {Control::BitBtn2,   ControlKind::BitBtn,    Control::Window,    {344, 496, 75, 25},  3, "Cancel",                 true},
+    {Control::Edit1,     ControlKind::Edit,      Control::Window,    {448, 458, 121, 21}, 4, "",                       false},
+    {Control::ListBox1,  ControlKind::ListBox,   Control::Window,    {17, 408, 489, 73},  5, "",                       false},
+    {Control::Button1,   ControlKind::Button,    Control::Window,    {508, 441, 60, 20},  6, "Добавить",               false},
+    {Control::Button2,   ControlKind::Button,    Control::Window,    {508, 460, 60, 20},  7, "Удалить",                false},
+    {Control::Edit2,     ControlKind::Edit,      Control::Window,    {448, 459, 121, 21}, 8, "",                       false},
+    {Control::Edit3,     ControlKind::Edit,      Control::Window,    {448, 459, 121, 21}, 9, "",                       false},
 }};
+// clang-format on
+// clang-format on
 
 constexpr const ControlLayout& LayoutOf(Control c) {
     return kLayout[static_cast<std::size_t>(c)];
