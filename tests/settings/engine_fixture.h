@@ -2,13 +2,17 @@
 // A memory registry and a fake window, with the catalogue's keys addressed by name.
 
 #include <cstdint>
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fake_form.h"
 #include "platform/memory_store.h"
 #include "platform/settings_registry.h"
+#include "settings/apply_settings.h"
 #include "settings/catalogue.h"
 #include "settings/load_settings.h"
 
@@ -18,6 +22,22 @@ namespace regtweak::testing {
 inline std::string StorePath(KeyId id) {
     const KeyPath& key = KeyPathOf(id);
     return (key.root == PredefinedRoot::CurrentUser ? "HKCU" : "HKLM") + std::string(key.path);
+}
+
+// The openings and creations of keys the store saw while logging, as "create <path>" / "open <path>".
+inline std::vector<std::string> KeyOpenings(const MemoryStore& store) {
+    std::vector<std::string> openings;
+    for (const StoreCallInfo& call : store.CallLog()) {
+        if (call.call == StoreCall::CreateKey) openings.push_back("create " + call.path);
+        if (call.call == StoreCall::OpenKey) openings.push_back("open " + call.path);
+    }
+    return openings;
+}
+inline std::string Create(KeyId id) {
+    return "create " + StorePath(id);
+}
+inline std::string Open(KeyId id) {
+    return "open " + StorePath(id);
 }
 
 inline const Setting& SettingAt(List list, int index) {
@@ -40,6 +60,21 @@ struct Engine {
     std::string userName = "tester";
 
     SettingsRegistry Load() { return LoadSettings(form, store, userName, driveLetters); }
+    // OK on the window as it stands, with the registry access object where loading leaves it.
+    void Apply() {
+        SettingsRegistry registry(store);
+        registry.SelectRoot(PredefinedRoot::LocalMachine);
+        ApplySettings(form, registry);
+    }
+    // The message OK stops with, or "" when every write succeeds.
+    std::string ApplyError() {
+        try {
+            Apply();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return {};
+    }
 
     void Dword(KeyId key, std::string_view name, std::uint32_t value) {
         store.PutValue(StorePath(key), name, kRegDword, DwordData(value));

@@ -14,8 +14,10 @@
 namespace regtweak {
 namespace {
 
+using testing::Create;
 using testing::Engine;
 using testing::FormState;
+using testing::Open;
 using testing::StorePath;
 using testing::User;
 using testing::Users;
@@ -279,20 +281,13 @@ TEST(LoadSettings, OpensExactlyTheLoadingSequenceAndCreatesOnlyItsTwoKeys) {
     e.store.SetCallLogging(true);
     SettingsRegistry registry = e.Load();
 
-    std::vector<std::string> openings;
-    for (const StoreCallInfo& call : e.store.CallLog()) {
-        if (call.call == StoreCall::CreateKey) openings.push_back("create " + call.path);
-        if (call.call == StoreCall::OpenKey) openings.push_back("open " + call.path);
-    }
-    const auto create = [](KeyId id) { return "create " + StorePath(id); };
-    const auto open = [](KeyId id) { return "open " + StorePath(id); };
     EXPECT_EQ(
-        openings,
+        testing::KeyOpenings(e.store),
         (std::vector<std::string>{
-            create(KeyId::ExplorerPolicyKey), open(KeyId::SystemPolicyKey), create(KeyId::NetworkPolicyKey),
-            create(KeyId::ExplorerPolicyKey), open(KeyId::SystemPolicyKey), open(KeyId::DesktopKey),
-            open(KeyId::NetworkPolicyKey), create(KeyId::ExplorerPolicyKey), open(KeyId::SystemPolicyKey),
-            open(KeyId::WindowMetricsKey), open(KeyId::ControlKey)}));
+            Create(KeyId::ExplorerPolicyKey), Open(KeyId::SystemPolicyKey), Create(KeyId::NetworkPolicyKey),
+            Create(KeyId::ExplorerPolicyKey), Open(KeyId::SystemPolicyKey), Open(KeyId::DesktopKey),
+            Open(KeyId::NetworkPolicyKey), Create(KeyId::ExplorerPolicyKey), Open(KeyId::SystemPolicyKey),
+            Open(KeyId::WindowMetricsKey), Open(KeyId::ControlKey)}));
 
     EXPECT_TRUE(e.store.KeyExists(StorePath(KeyId::ExplorerPolicyKey)));
     EXPECT_TRUE(e.store.KeyExists(StorePath(KeyId::NetworkPolicyKey)));

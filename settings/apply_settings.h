@@ -1,0 +1,16 @@
+#pragma once
+// Writes what the window shows into the registry: every setting in catalogue order, its value stored
+// when the mark is set and deleted when it is clear.
+
+#include "platform/settings_registry.h"
+#include "settings/form_port.h"
+
+namespace regtweak {
+
+// Stops at the first failure and rolls nothing back: the settings before it stay written, the failing
+// one and those after it are untouched. Throws ERegistryException ("Failed to set data for '%s'",
+// also for a set setting whose key cannot be opened) or ERangeError for a non-letter among the drive
+// letters.
+void ApplySettings(FormPort& form, SettingsRegistry& registry);
+
+}  // namespace regtweak
