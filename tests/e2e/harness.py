@@ -1,0 +1,355 @@
+"""Drives the real RegTweak.exe under Wine from outside, as a person at the screen would.
+
+The window is read through wintool.exe (run under Wine beside the program), keys are typed with xdotool on
+the test run's display, and the registry is read and put back through wintool as exact UTF-8 lines.
+Every wait polls with a generous deadline; nothing sleeps for a fixed time.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+from contextlib import contextmanager
+
+MAIN_TITLE = "Настройки реестра"
+APP_TITLE = "Regtweak"  # the exe's file name by the application-title rule; captions the message boxes
+
+# Child-window identifiers of the main window: 100 + the control's position in the window's layout table.
+GROUP_BOX_1 = 100
+USER_LIST = 101
+USERS_LIST = 104
+EDIT1 = 107
+LIST_BOX_1 = 108
+EDIT2 = 111
+EDIT3 = 112
+
+# The trees that hold the seven keys of the settings: the four policy keys (RestrictRun below Explorer),
+# Desktop with WindowMetrics below it, and the machine's Control key.
+POLICIES = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Policies"
+EXPLORER = POLICIES + r"\Explorer"
+RESTRICT_RUN = EXPLORER + r"\RestrictRun"
+SYSTEM = POLICIES + r"\System"
+NETWORK = POLICIES + r"\Network"
+DESKTOP = r"HKCU\Control Panel\Desktop"
+WINDOW_METRICS = DESKTOP + r"\WindowMetrics"
+CONTROL = r"HKLM\SYSTEM\CurrentControlSet\Control"
+SEVEN_KEYS = [EXPLORER, RESTRICT_RUN, SYSTEM, NETWORK, DESKTOP, WINDOW_METRICS, CONTROL]
+# As wintool's key arguments. Below Control, Wine itself registers a display driver for each new desktop:
+# only the key's own values are the program's business.
+TREES = [POLICIES, DESKTOP, "--flat", CONTROL]
+
+# The values of the thirty settings, by key: cleared before a test that needs to know every check mark.
+SETTING_VALUES = {
+    EXPLORER: ["NoClose", "NoCommonGroups", "NoDesktop", "NoDrives", "NoFavoritesMenu", "NoFileMenu",
+               "NoFind", "NoNetHood", "NoRecentDocsMenu", "NoRun", "NoSaveSettings", "NoSetFolders",
+               "NoSetTaskbar", "NoTrayContextMenu", "NoViewContextMenu", "RestrictRun", "NoLogOff",
+               "NoNetConnectDisconnect", "NoPrinters"],
+    SYSTEM: ["NoDispCPL", "NoDispAppearancePage", "NoDispBackgroundPage", "NoDispScrSavPage",
+             "NoDispSettingsPage", "NoSecCPL"],
+    NETWORK: ["NoEntireNetwork", "NoNetSetup"],
+    DESKTOP: ["MenuShowDelay"],
+    WINDOW_METRICS: ["MinAnimate"],
+    CONTROL: ["WaitToKillServiceTimeout"],
+}
+
+UNRELATED_NAME = "E2E не трогать"
+UNRELATED_DATA = "чужое значение | C:\\Путь"
+
+_ESCAPE = re.compile(r"\\(\\|0|r|n|t|x[0-9a-f]{2})")
+_ESCAPES = {"\\": "\\", "0": "\0", "r": "\r", "n": "\n", "t": "\t"}
+
+
+def unescape(field):
+    """The inverse of wintool's escaping of names and texts."""
+    return _ESCAPE.sub(lambda m: _ESCAPES.get(m.group(1)) or chr(int(m.group(1)[1:], 16)), field)
+
+
+def wait_until(what, probe, seconds=30.0, interval=0.05):
+    """Polls probe() until it returns something true; fails the test after the deadline."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"timed out after {seconds:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+class Control:
+    def __init__(self, fields):
+        self.kind, self.cls, ident, visible, enabled, rect, text = fields
+        self.id = int(ident)
+        self.visible = visible == "1"
+        self.enabled = enabled == "1"
+        self.rect = tuple(int(n) for n in rect.split(","))
+        self.text = unescape(text)
+        self.items = []  # (text, item data, selected) for list boxes
+
+
+class WindowTexts:
+    """What `wintool texts` printed: the window, its controls by identifier, the focused control."""
+
+    def __init__(self, output):
+        self.window = None
+        self.controls = {}
+        self.focus_id = None
+        last = None
+        for line in output.splitlines():
+            fields = line.split("|")
+            if fields[0] in ("window", "control"):
+                last = Control(fields)
+                if last.kind == "window":
+                    self.window = last
+                else:
+                    self.controls[last.id] = last
+            elif fields[0] == "item":
+                last.items.append((unescape(fields[4]), int(fields[2]), fields[3] == "1"))
+            elif fields[0] == "focus":
+                self.focus_id = int(fields[2])
+
+    def text(self, ident):
+        return self.controls[ident].text
+
+    def entries(self, ident):
+        return [text for text, _, _ in self.controls[ident].items]
+
+    def checked(self, ident):
+        """Indices of the marked items of a check list: the list keeps each item's mark as its data."""
+        return {i for i, (_, data, _) in enumerate(self.controls[ident].items) if data != 0}
+
+
+def parse_export(output):
+    """A readable reg-export as {upper path: (path, {upper name: (name, type, data)})}."""
+    keys = {}
+    for line in output.splitlines():
+        fields = line.split("|")
+        path = fields[0]
+        entry = keys.setdefault(path.upper(), (path, {}))
+        if len(fields) == 4:
+            name = unescape(fields[1])
+            entry[1][name.upper()] = (name, fields[2], unescape(fields[3]))
+    return keys
+
+
+def describe_difference(before, after):
+    """The keys and values that differ between two parsed exports, one per line."""
+    lines = []
+    for upper in sorted(before.keys() | after.keys()):
+        if upper not in after:
+            lines.append(f"  key removed: {before[upper][0]}")
+            continue
+        if upper not in before:
+            lines.append(f"  key added: {after[upper][0]}")
+        path, old_values = before.get(upper, (after[upper][0], {}))
+        new_values = after[upper][1]
+        for name in sorted(old_values.keys() | new_values.keys()):
+            old, new = old_values.get(name), new_values.get(name)
+            if old != new:
+                lines.append(f"  {path} [{(old or new)[0]}]: {old and old[1:]} -> {new and new[1:]}")
+    return "\n".join(lines)
+
+
+class Session:
+    """One test's Wine: the build tree's prefix, a display, and the tools that look at the program."""
+
+    def __init__(self, exe, wintool, wineprefix):
+        self.exe = exe
+        self.wintool = wintool
+        self.env = dict(os.environ)
+        # As the build tree's CTest emulator runs Windows programs.
+        self.env.setdefault("WINEPREFIX", wineprefix)
+        self.env.setdefault("WINEDEBUG", "-all")
+        self.env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
+        # Wine turns command-line arguments into UTF-16 by the locale: Cyrillic needs a UTF-8 one.
+        self.env["LC_ALL"] = "C.UTF-8"
+        self._xvfb = None
+        self._own_wineserver = False
+
+    # --- the display and the wineserver -------------------------------------------------------------
+
+    def start(self):
+        """Uses the run's display when there is one; otherwise a private Xvfb and a persistent wineserver,
+        both ended by stop()."""
+        if self.env.get("DISPLAY"):
+            return
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        check(number, "Xvfb did not report its display")
+        self.env["DISPLAY"] = ":" + number
+        # Without a persistent server every Wine process waits for the last one's server to go away.
+        started = subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        self._own_wineserver = started.returncode == 0
+        if self._own_wineserver:
+            subprocess.run(["wine", "wineboot"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def stop(self):
+        if self._own_wineserver:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            self._own_wineserver = False
+        if self._xvfb is not None:
+            self._xvfb.terminate()
+            self._xvfb.wait(timeout=30)
+            self._xvfb = None
+
+    # --- Wine programs ------------------------------------------------------------------------------
+
+    def tool(self, *args, stdin=None, ok=(0,)):
+        """Runs wintool; returns its stdout. Fails the test on an exit status outside ok."""
+        done = subprocess.run(["wine", self.wintool, *args], env=self.env, input=(stdin or "").encode(),
+                              capture_output=True, timeout=120)
+        check(done.returncode in ok,
+              f"wintool {' '.join(args)} exited {done.returncode}: {done.stderr.decode(errors='replace')}")
+        return done.stdout.decode()
+
+    def tool_ok(self, *args):
+        """Runs wintool as a probe: true when it found what it looked for."""
+        return subprocess.run(["wine", self.wintool, *args], env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120).returncode == 0
+
+    def reg(self, *args):
+        """Runs Wine's own reg.exe, as an administrator would from a command prompt."""
+        done = subprocess.run(["wine", "reg", *args, "/f"], env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
+        check(done.returncode == 0, f"reg {' '.join(args)} failed: {done.stdout.decode(errors='replace')}")
+
+    def user_name(self):
+        done = subprocess.run(["wine", "cmd", "/c", "echo %USERNAME%"], env=self.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        return done.stdout.decode().strip()
+
+    def start_program(self):
+        # `timeout` ends a program that outlives this script; a signal sent to it reaches the program too,
+        # and KILL follows when the program ignores it.
+        return subprocess.Popen(["timeout", "--kill-after=10", "300", "wine", self.exe], env=self.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    @staticmethod
+    def end_program(program):
+        if program.poll() is None:
+            program.terminate()
+            program.wait(timeout=60)
+
+    def wait_exit(self, program, seconds=60):
+        try:
+            return program.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.end_program(program)
+            raise AssertionError(f"the program did not end within {seconds} s")
+
+    @contextmanager
+    def running_program(self):
+        """Starts the program and waits for its main window; the program never outlives the block."""
+        # Keys go to the first window of that name: another one would take them.
+        check(not self.tool_ok("wait-window", MAIN_TITLE, "0"),
+              f"a window {MAIN_TITLE!r} is already open before the program was started")
+        program = self.start_program()
+        try:
+            if not self.tool_ok("wait-window", MAIN_TITLE, "60"):
+                ended = program.poll()
+                state = "is still running" if ended is None else f"ended with status {ended}"
+                raise AssertionError(f"the main window did not show; the program {state}")
+            yield program
+        finally:
+            self.end_program(program)
+
+    def texts(self, title=MAIN_TITLE):
+        return WindowTexts(self.tool("texts", title))
+
+    # --- the keyboard -------------------------------------------------------------------------------
+
+    def xdotool(self, *args):
+        done = subprocess.run(["xdotool", *args], env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60)
+        check(done.returncode == 0, f"xdotool {' '.join(args)} failed: {done.stderr.decode()}")
+        return done.stdout.decode()
+
+    def press_keys(self, *keys, title=MAIN_TITLE):
+        """Types keys into the window: without a window manager keys reach only the focused X window."""
+        found = wait_until(f"the X window {title!r}",
+                           lambda: subprocess.run(["xdotool", "search", "--name", title], env=self.env,
+                                                  capture_output=True, timeout=60).stdout.split())
+        self.xdotool("windowfocus", "--sync", found[0].decode())
+        self.xdotool("key", *keys)
+
+    # --- the registry -------------------------------------------------------------------------------
+
+    def export(self, keys=TREES):
+        return parse_export(self.tool("reg-export", *keys))
+
+    @contextmanager
+    def registry_restored(self, keys=TREES):
+        """Puts the keys back exactly as they were, whatever the test did or where it failed."""
+        saved = self.tool("reg-export", "--raw", *keys)
+        try:
+            yield
+        finally:
+            self.tool("reg-restore", *keys, stdin=saved)
+
+    def clear_setting_values(self):
+        present = self.export(["--flat", RESTRICT_RUN, *SETTING_VALUES])
+        for key, names in SETTING_VALUES.items():
+            values = present.get(key.upper(), (key, {}))[1]
+            for name in names:
+                if name.upper() in values:
+                    self.reg("delete", key, "/v", name)
+        if RESTRICT_RUN.upper() in present:
+            self.reg("delete", RESTRICT_RUN)
+
+    def add_unrelated_values(self):
+        """A value in each of the seven keys that the program must never touch. Every value of the
+        allowed-programs key is a list entry, so there it is a subkey holding the value. One import:
+        seven starts of reg.exe would cost seconds."""
+        roots = {"HKCU": "HKEY_CURRENT_USER", "HKLM": "HKEY_LOCAL_MACHINE"}
+        lines = ["Windows Registry Editor Version 5.00", ""]
+        quoted = UNRELATED_DATA.replace("\\", "\\\\").replace('"', '\\"')
+        for key in SEVEN_KEYS:
+            if key == RESTRICT_RUN:
+                key += "\\" + UNRELATED_NAME
+            root, rest = key.split("\\", 1)
+            lines += [f"[{roots[root]}\\{rest}]", f'"{UNRELATED_NAME}"="{quoted}"', ""]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "unrelated.reg")
+            with open(path, "w", encoding="utf-16") as file:
+                file.write("\r\n".join(lines))
+            done = subprocess.run(["wine", "reg", "import", "Z:" + path.replace("/", "\\")], env=self.env,
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        check(done.returncode == 0, f"reg import failed: {done.stdout.decode(errors='replace')}")
+
+
+def main(run):
+    """Entry of a test script: run(session) raises AssertionError on a failure."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--wintool", required=True)
+    parser.add_argument("--wineprefix", required=True)
+    args, rest = parser.parse_known_args()
+    session = Session(args.exe, args.wintool, args.wineprefix)
+    try:
+        session.start()
+        run(session, *rest)
+    except AssertionError as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        session.stop()
+    print("passed")
+    return 0

@@ -1,0 +1,81 @@
+// wintool: what a program under Wine shows and what the registry holds, printed as UTF-8 lines for the
+// run script and the end-to-end tests. Exit status 0 done, 1 not found, timed out or failed, 2 bad usage.
+
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "tools/wintool/registry_commands.h"
+#include "tools/wintool/text.h"
+#include "tools/wintool/window_commands.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: wintool COMMAND ARGS\n"
+    "  wait-window TITLE SECONDS          wait until a top-level window with that title is visible\n"
+    "  texts TITLE                        one line per control of that window:\n"
+    "                                       window|class|0|visible|enabled|x,y,w,h|title  (client area, "
+    "screen)\n"
+    "                                       control|class|id|visible|enabled|x,y,w,h|text  (client coords)\n"
+    "                                       item|index|data|selected|text   (entries of a list box)\n"
+    "                                       focus|class|id\n"
+    "  message-box TITLE SECONDS          wait for a dialog (#32770) with that caption, print its text\n"
+    "  press-button TITLE BUTTON-TEXT     click a button of that window ('&' ignored)\n"
+    "  close TITLE                        close that window as its title bar's close button does\n"
+    "  reg-export [--raw] KEY... [--flat KEY...]\n"
+    "                                     every key and value below each KEY (a --flat KEY: its own values)\n"
+    "                                       path  and  path|name|type|data  (raw: type number, hex data)\n"
+    "  reg-set KEY NAME TYPE DATA         TYPE REG_SZ, REG_DWORD, ... or any type (or number) + ':hex'\n"
+    "  reg-restore KEY... [--flat KEY...] < RAW-EXPORT\n"
+    "                                     make the keys hold exactly what a raw export of them printed\n"
+    "Fields: '\\' '|' and control characters as \\\\ \\x7c \\n \\0 ...; in paths '%' '|' as %25 %7C.\n";
+
+bool ParseSeconds(const std::wstring& text, double& seconds) {
+    wchar_t* end = nullptr;
+    seconds = std::wcstod(text.c_str(), &end);
+    return end != text.c_str() && *end == L'\0' && seconds >= 0;
+}
+
+int Run(const std::vector<std::wstring>& args) {
+    const std::size_t n = args.size();
+    if (n == 0) return 2;
+    const std::wstring& command = args[0];
+    double seconds = 0;
+    if (command == L"wait-window" && n == 3 && ParseSeconds(args[2], seconds)) {
+        return wintool::WaitWindow(args[1], seconds);
+    }
+    if (command == L"texts" && n == 2) return wintool::DumpTexts(args[1]);
+    if (command == L"message-box" && n == 3 && ParseSeconds(args[2], seconds)) {
+        return wintool::WaitMessageBox(args[1], seconds);
+    }
+    if (command == L"press-button" && n == 3) return wintool::PressButton(args[1], args[2]);
+    if (command == L"close" && n == 2) return wintool::CloseWindow(args[1]);
+    if (command == L"reg-export" || command == L"reg-restore") {
+        const bool raw = command == L"reg-export" && n > 1 && args[1] == L"--raw";
+        std::vector<wintool::KeyArg> keys;
+        bool flat = false;
+        for (std::size_t i = raw ? 2 : 1; i < n; ++i) {
+            if (args[i] == L"--flat") {
+                flat = true;
+            } else {
+                keys.push_back({args[i], flat});
+            }
+        }
+        if (keys.empty()) return 2;
+        return command == L"reg-export" ? wintool::ExportKeys(keys, raw) : wintool::RestoreKeys(keys);
+    }
+    if (command == L"reg-set" && n == 5) return wintool::SetValue(args[1], args[2], args[3], args[4]);
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::vector<std::wstring> args(argv + 1, argv + argc);
+    const int status = Run(args);
+    if (status == 2) std::fputs(kUsage, stderr);
+    return status;
+}

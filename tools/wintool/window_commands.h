@@ -1,0 +1,17 @@
+#pragma once
+// What a window shows, seen from another process. Every call into the observed program has a timeout,
+// so a hung program makes a command fail instead of hanging the test that runs it.
+
+#include <string>
+
+namespace wintool {
+
+// Each returns the process exit status: 0 done, 1 not found or timed out.
+int WaitWindow(const std::wstring& title, double seconds);
+int DumpTexts(const std::wstring& title);
+int WaitMessageBox(const std::wstring& title, double seconds);
+int PressButton(const std::wstring& title, const std::wstring& buttonText);
+// Asks the window to close, as its title bar's close button does.
+int CloseWindow(const std::wstring& title);
+
+}  // namespace wintool
