@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/utf.h"
 
@@ -46,46 +47,81 @@ struct Node {
     Node* parent = nullptr;
     bool deleted = false;
     std::vector<std::shared_ptr<Node>> subkeys;  // insertion order
-    std::vector<StoredValue> values;             // insertion order
 
     std::shared_ptr<Node> FindSubkey(const std::u16string& foldedName) const {
         for (const auto& sub : subkeys)
             if (sub->folded == foldedName) return sub;
         return nullptr;
     }
-    std::vector<StoredValue>::iterator FindValue(std::string_view valueName) {
-        const std::u16string foldedName = FoldName(valueName);
-        return std::find_if(values.begin(), values.end(),
-                            [&](const StoredValue& v) { return FoldName(v.name) == foldedName; });
+
+    // Values in insertion order, found by folded name through an index so that keys with many
+    // thousands of values (a long allowed-programs list) cost no more per value than small ones.
+    // Deleting leaves a hole that the next enumeration closes, so a run of deletions stays linear.
+    StoredValue* FindValue(std::string_view valueName) {
+        const auto it = valueIndex.find(FoldName(valueName));
+        return it == valueIndex.end() ? nullptr : &values[it->second];
     }
     // Replacing a value keeps its place in the enumeration, as the registry does.
     void Set(std::string_view valueName, std::uint32_t type, std::vector<std::uint8_t> data) {
-        if (const auto it = FindValue(valueName); it != values.end()) {
-            it->type = type;
-            it->data = std::move(data);
-        } else {
-            values.push_back(StoredValue{std::string(valueName), type, std::move(data)});
+        if (StoredValue* existing = FindValue(valueName)) {
+            existing->type = type;
+            existing->data = std::move(data);
+            return;
         }
+        valueIndex.emplace(FoldName(valueName), values.size());
+        values.push_back(StoredValue{std::string(valueName), type, std::move(data)});
+        erased.push_back(false);
+    }
+    bool EraseValue(std::string_view valueName) {
+        const auto it = valueIndex.find(FoldName(valueName));
+        if (it == valueIndex.end()) return false;
+        erased[it->second] = true;
+        values[it->second] = StoredValue{};
+        valueIndex.erase(it);
+        ++erasedCount;
+        return true;
+    }
+    const std::vector<StoredValue>& Values() const {
+        if (erasedCount != 0) Compact();
+        return values;
     }
     std::string Path() const { return parent ? parent->Path() + "\\" + name : name; }
+
+private:
+    void Compact() const {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (erased[i]) continue;
+            if (kept != i) values[kept] = std::move(values[i]);
+            valueIndex[FoldName(values[kept].name)] = kept;
+            ++kept;
+        }
+        values.resize(kept);
+        erased.assign(kept, false);
+        erasedCount = 0;
+    }
+
+    mutable std::vector<StoredValue> values;
+    mutable std::vector<bool> erased;
+    mutable std::size_t erasedCount = 0;
+    mutable std::unordered_map<std::u16string, std::size_t> valueIndex;
 };
 
-// Splits a key path into its names, refusing what the registry refuses: an empty name inside the
-// path or a name longer than the limit. A trailing backslash is accepted and ignored, as by Windows.
-bool SplitPath(std::string_view path, std::vector<std::string_view>& parts) {
+// Splits a key path into its names as the registry does: a leading backslash is refused, empty names
+// between backslashes are skipped (so "A\\\\B" is "A\\B" and a trailing backslash changes nothing),
+// and a name longer than the limit is refused; parts then holds the names before it.
+Status SplitPath(std::string_view path, std::vector<std::string_view>& parts) {
     parts.clear();
-    if (path.empty()) return true;
-    if (path.back() == '\\') path.remove_suffix(1);
+    if (!path.empty() && path.front() == '\\') return kBadPathname;
     std::size_t start = 0;
-    while (true) {
-        const std::size_t end = path.find('\\', start);
-        const std::string_view part =
-            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
-        if (part.empty() || Utf16Length(part) > kMaxKeyNameLength) return false;
-        parts.push_back(part);
-        if (end == std::string_view::npos) return true;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (Utf16Length(part) > kMaxKeyNameLength) return kInvalidParameter;
+        if (!part.empty()) parts.push_back(part);
         start = end + 1;
     }
+    return kSuccess;
 }
 
 std::string HexBytes(const std::vector<std::uint8_t>& data) {
@@ -158,7 +194,8 @@ struct MemoryStore::Impl {
     struct Walked {
         std::shared_ptr<Node> node;  // the deepest key of the path that exists
         std::vector<std::string_view> parts;
-        std::size_t found = 0;  // how many parts exist
+        std::size_t found = 0;      // how many parts exist
+        Status badName = kSuccess;  // the path goes on past parts with a name the registry refuses
         bool Complete() const { return found == parts.size(); }
     };
     // The start of a call that names a key by a path below an open one.
@@ -166,7 +203,8 @@ struct MemoryStore::Impl {
         if (const Status fault = Enter(call, Join(PathOf(base), path), path)) return fault;
         std::shared_ptr<Node> node;
         if (const Status status = Live(base, node)) return status;
-        if (!SplitPath(path, walked.parts)) return kInvalidParameter;
+        walked.badName = SplitPath(path, walked.parts);
+        if (walked.badName == kBadPathname) return walked.badName;
         walked.node = Walk(std::move(node), walked.parts, walked.found);
         return kSuccess;
     }
@@ -211,7 +249,7 @@ struct MemoryStore::Impl {
         auto node = RootByName(keyPath.substr(0, slash));
         if (!node || slash == std::string_view::npos) return node;
         std::vector<std::string_view> parts;
-        if (!SplitPath(keyPath.substr(slash + 1), parts)) return nullptr;
+        if (SplitPath(keyPath.substr(slash + 1), parts) != kSuccess) return nullptr;
         std::size_t found = 0;
         node = Walk(node, parts, found);
         if (found < parts.size() && !create) return nullptr;
@@ -222,7 +260,7 @@ struct MemoryStore::Impl {
     void SnapshotOf(const Node& node, std::vector<std::string>& lines) const {
         const std::string path = node.Path();
         lines.push_back(path);
-        for (const auto& v : node.values)
+        for (const auto& v : node.Values())
             lines.push_back(path + " : [" + v.name + "] type " + std::to_string(v.type) + " = " +
                             HexBytes(v.data));
         for (const auto& sub : node.subkeys) SnapshotOf(*sub, lines);
@@ -241,6 +279,7 @@ Status MemoryStore::OpenKey(KeyHandle base, std::string_view path, KeyHandle& ke
     key = kNoKey;
     Impl::Walked walked;
     if (const Status status = impl_->BeginPath(StoreCall::OpenKey, base, path, walked)) return status;
+    if (walked.badName) return walked.badName;
     if (!walked.Complete()) return kFileNotFound;
     if (impl_->IsDenied(*walked.node)) return kAccessDenied;
     key = impl_->NewHandle(std::move(walked.node));
@@ -251,7 +290,7 @@ Status MemoryStore::CreateKey(KeyHandle base, std::string_view path, KeyHandle& 
     key = kNoKey;
     Impl::Walked walked;
     if (const Status status = impl_->BeginPath(StoreCall::CreateKey, base, path, walked)) return status;
-    // Every check before the first change, so a refused create leaves no half-made path behind.
+    // Access is checked before the first change, so a refused create leaves no half-made path behind.
     std::string probe = walked.node->Path();
     if (impl_->IsDenied(probe)) return kAccessDenied;
     for (std::size_t i = walked.found; i < walked.parts.size(); ++i) {
@@ -261,6 +300,8 @@ Status MemoryStore::CreateKey(KeyHandle base, std::string_view path, KeyHandle& 
     auto target = std::move(walked.node);
     for (std::size_t i = walked.found; i < walked.parts.size(); ++i)
         target = Impl::AddSubkey(*target, walked.parts[i]);
+    // The registry creates one level after another, so the levels before a refused name stay.
+    if (walked.badName) return walked.badName;
     key = impl_->NewHandle(std::move(target));
     return kSuccess;
 }
@@ -276,8 +317,8 @@ Status MemoryStore::QueryValue(KeyHandle key, std::string_view name, std::uint32
     std::shared_ptr<Node> node;
     if (const Status status = impl_->Begin(StoreCall::QueryValue, key, name, node)) return status;
     if (data && !size) return kInvalidParameter;
-    const auto it = node->FindValue(name);
-    if (it == node->values.end()) return kFileNotFound;
+    const StoredValue* it = node->FindValue(name);
+    if (!it) return kFileNotFound;
     const auto stored = static_cast<std::uint32_t>(it->data.size());
     if (type) *type = it->type;
     if (!data) {
@@ -303,15 +344,13 @@ Status MemoryStore::SetValue(KeyHandle key, std::string_view name, std::uint32_t
 Status MemoryStore::DeleteValue(KeyHandle key, std::string_view name) {
     std::shared_ptr<Node> node;
     if (const Status status = impl_->Begin(StoreCall::DeleteValue, key, name, node)) return status;
-    const auto it = node->FindValue(name);
-    if (it == node->values.end()) return kFileNotFound;
-    node->values.erase(it);
-    return kSuccess;
+    return node->EraseValue(name) ? kSuccess : kFileNotFound;
 }
 
 Status MemoryStore::DeleteKey(KeyHandle base, std::string_view path) {
     Impl::Walked walked;
     if (const Status status = impl_->BeginPath(StoreCall::DeleteKey, base, path, walked)) return status;
+    if (walked.badName) return walked.badName;
     if (!walked.Complete()) return kFileNotFound;
     const auto& target = walked.node;
     if (!target->parent || !target->subkeys.empty() || impl_->IsDenied(*target)) return kAccessDenied;
@@ -329,8 +368,8 @@ Status MemoryStore::QueryInfo(KeyHandle key, KeyInfo& info) {
     info.subkeys = static_cast<std::uint32_t>(node->subkeys.size());
     for (const auto& sub : node->subkeys)
         info.maxSubkeyLength = std::max(info.maxSubkeyLength, Utf16Length(sub->name));
-    info.values = static_cast<std::uint32_t>(node->values.size());
-    for (const auto& v : node->values)
+    info.values = static_cast<std::uint32_t>(node->Values().size());
+    for (const auto& v : node->Values())
         info.maxValueNameLength = std::max(info.maxValueNameLength, Utf16Length(v.name));
     return kSuccess;
 }
@@ -353,8 +392,9 @@ Status MemoryStore::EnumKey(KeyHandle key, std::uint32_t index, std::uint32_t ca
 Status MemoryStore::EnumValue(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) {
     std::shared_ptr<Node> node;
     if (const Status status = impl_->Begin(StoreCall::EnumValue, key, {}, node)) return status;
-    if (index >= node->values.size()) return kNoMoreItems;
-    return HandOutName(node->values[index].name, capacity, name);
+    const auto& values = node->Values();
+    if (index >= values.size()) return kNoMoreItems;
+    return HandOutName(values[index].name, capacity, name);
 }
 
 void MemoryStore::PutValue(std::string_view keyPath, std::string_view name, std::uint32_t type,
@@ -374,14 +414,14 @@ bool MemoryStore::KeyExists(std::string_view keyPath) const {
 std::optional<StoredValue> MemoryStore::GetValue(std::string_view keyPath, std::string_view name) const {
     const auto node = impl_->FindPath(keyPath, false);
     if (!node) return std::nullopt;
-    const auto it = node->FindValue(name);
-    if (it == node->values.end()) return std::nullopt;
-    return *it;
+    const StoredValue* value = node->FindValue(name);
+    if (!value) return std::nullopt;
+    return *value;
 }
 
 std::vector<StoredValue> MemoryStore::Values(std::string_view keyPath) const {
     const auto node = impl_->FindPath(keyPath, false);
-    return node ? node->values : std::vector<StoredValue>{};
+    return node ? node->Values() : std::vector<StoredValue>{};
 }
 
 std::vector<std::string> MemoryStore::Subkeys(std::string_view keyPath) const {

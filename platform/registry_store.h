@@ -18,6 +18,7 @@ inline constexpr Status kInvalidHandle = 6;       // ERROR_INVALID_HANDLE
 inline constexpr Status kNotEnoughMemory = 8;     // ERROR_NOT_ENOUGH_MEMORY
 inline constexpr Status kOutOfMemory = 14;        // ERROR_OUTOFMEMORY
 inline constexpr Status kInvalidParameter = 87;   // ERROR_INVALID_PARAMETER
+inline constexpr Status kBadPathname = 161;       // ERROR_BAD_PATHNAME
 inline constexpr Status kMoreData = 234;          // ERROR_MORE_DATA
 inline constexpr Status kNoMoreItems = 259;       // ERROR_NO_MORE_ITEMS
 inline constexpr Status kBadKey = 1010;           // ERROR_BADKEY

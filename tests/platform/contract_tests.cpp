@@ -457,15 +457,23 @@ TEST_P(StoreContract, OpeningAnEmptyPathGivesASecondHandleToTheSameKey) {
     EXPECT_EQ(Store().CloseKey(first), kSuccess);
 }
 
-TEST_P(StoreContract, MalformedPathsAreRefusedAndCreateNothing) {
+TEST_P(StoreContract, PathsAreParsedAsTheSystemParsesThem) {
     KeyHandle key = kNoKey;
-    const std::string longName(256, 'n');
-    EXPECT_NE(Store().CreateKey(Hkcu(), "Software\\Bad\\\\Path", key), kSuccess);
+    // Empty names between backslashes are skipped.
+    ASSERT_EQ(Store().CreateKey(Hkcu(), "Software\\Paths\\\\Double\\", key), kSuccess);
+    Store().CloseKey(key);
+    EXPECT_TRUE(Exists("Software\\Paths\\Double"));
+    // A path below a key must not start with a backslash; a name is at most 255 units (Wine allows
+    // 256, so the suite stays clear of that length).
+    EXPECT_EQ(Store().CreateKey(Hkcu(), "\\Software\\Lead", key), kBadPathname);
+    EXPECT_EQ(Store().OpenKey(Hkcu(), "\\Software", key), kBadPathname);
     EXPECT_EQ(key, kNoKey);
-    EXPECT_NE(Store().CreateKey(Hkcu(), "Software\\Bad\\" + longName, key), kSuccess);
-    EXPECT_NE(Store().OpenKey(Hkcu(), "Software\\" + longName, key), kSuccess);
-    EXPECT_FALSE(Exists("Software\\Bad"));
-    ASSERT_EQ(Store().CreateKey(Hkcu(), "Software\\Bad\\" + std::string(255, 'n'), key), kSuccess);
+    const std::string tooLong(300, 'n');
+    EXPECT_EQ(Store().CreateKey(Hkcu(), "Software\\Long\\" + tooLong, key), kInvalidParameter);
+    EXPECT_EQ(Store().OpenKey(Hkcu(), "Software\\" + tooLong, key), kInvalidParameter);
+    // The levels before the refused name are made all the same.
+    EXPECT_TRUE(Exists("Software\\Long"));
+    ASSERT_EQ(Store().CreateKey(Hkcu(), "Software\\Long\\" + std::string(255, 'n'), key), kSuccess);
     Store().CloseKey(key);
 }
 

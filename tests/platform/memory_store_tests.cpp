@@ -134,14 +134,17 @@ TEST_F(MemoryStoreTest, HandlesCloseOnceAndRootsNeverCount) {
     EXPECT_TRUE(store_.KeyExists("HKLM\\Software"));
 }
 
-TEST_F(MemoryStoreTest, MalformedPathsGiveInvalidParameter) {
+TEST_F(MemoryStoreTest, KeyNamesStopAt255Units) {
     const KeyHandle root = store_.Root(PredefinedRoot::CurrentUser);
     KeyHandle key = kNoKey;
-    EXPECT_EQ(store_.CreateKey(root, "A\\\\B", key), kInvalidParameter);
     EXPECT_EQ(store_.CreateKey(root, std::string(256, 'k'), key), kInvalidParameter);
-    EXPECT_EQ(store_.CreateKey(root, "A\\", key), kSuccess);
-    store_.CloseKey(key);
+    EXPECT_EQ(store_.CreateKey(root, "A\\" + std::string(256, 'k'), key), kInvalidParameter);
     EXPECT_EQ(store_.Subkeys("HKCU"), (std::vector<std::string>{"A"}));
+    // Counted in UTF-16 units, not bytes: 255 Cyrillic letters are 510 bytes of UTF-8.
+    std::string cyrillic;
+    for (int i = 0; i < 255; ++i) cyrillic += "ж";
+    EXPECT_EQ(store_.CreateKey(root, cyrillic, key), kSuccess);
+    store_.CloseKey(key);
 }
 
 TEST_F(MemoryStoreTest, ReadTextFollowsAValueThatGrowsBetweenTheTwoQueries) {

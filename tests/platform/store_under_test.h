@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ struct StoreFactory {
     std::string name;
     std::function<std::unique_ptr<StoreUnderTest>()> make;
 };
+
+// Test failures name the store, not its bytes.
+inline void PrintTo(const StoreFactory& factory, std::ostream* out) {
+    *out << factory.name;
+}
 
 std::unique_ptr<StoreUnderTest> MakeMemoryStoreUnderTest();
 #ifdef _WIN32

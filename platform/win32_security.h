@@ -1,0 +1,15 @@
+#pragma once
+// Who runs the program: the administrator check and the logged-on user's name.
+
+#include <string>
+
+namespace regtweak {
+
+// Whether the calling thread's token, or the process's when the thread is not impersonating, lists
+// the local Administrators group, enabled or not. False on every failure.
+bool IsUserAdmin();
+
+// The logged-on user's name, or "Unknown" when it cannot be had.
+std::string GetLogonUserName();
+
+}  // namespace regtweak
