@@ -1,6 +1,8 @@
 #include "settings/apply_settings.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/errors.h"
@@ -63,7 +65,8 @@ void ApplySettings(FormPort& form, SettingsRegistry& registry) {
     ForEachSettingInItsKey(registry, kApplyOpenings, [&](const Setting& s, bool keyOpen) {
         const ChosenSetting chosen = ChooseSetting(form, s);
         if (!keyOpen) {
-            // A cleared setting whose key is not there has nothing to delete, and the write goes on.
+            // A set setting fails as its write would have; a cleared one has nothing to delete, and the
+            // write goes on.
             if (chosen.on) FailedToSet(s.value);
             return;
         }

@@ -1,6 +1,8 @@
 #include "settings/load_settings.h"
 
+#include <cstdint>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "settings/catalogue.h"

@@ -223,6 +223,17 @@ const LoadCase kLoadCases[] = {
          e.store.DenyAccess(StorePath(KeyId::NetworkPolicyKey));
      },
      Nothing},
+    {"NetworkKeyFailingItsSecondOpenReadsNothingFromDesktopKey",
+     [](Engine& e) {
+         e.Dword(User(25), 0);
+         e.Dword(KeyId::DesktopKey, "NoNetSetup", 1);
+         e.store.SetFaultHook([](const StoreCallInfo& call) {
+             const bool hit =
+                 call.call == StoreCall::OpenKey && call.path == StorePath(KeyId::NetworkPolicyKey);
+             return hit ? kAccessDenied : kSuccess;
+         });
+     },
+     Nothing},
     {"ExplorerKeyDenied",
      [](Engine& e) {
          e.Dword(User(0), 0);
