@@ -211,29 +211,38 @@ class Session:
 
     # --- Wine programs ------------------------------------------------------------------------------
 
-    def tool(self, *args, stdin=None, ok=(0,)):
+    def wine(self, *args, stdin=""):
+        """Runs a Windows program to its end; returns (status, stdout, stderr).
+
+        Output goes through files, not pipes: a Wine service started on the way inherits the handles and
+        may live as long as the wineserver, and a pipe would stay open until then."""
+        with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as out, \
+                tempfile.TemporaryFile() as err:
+            given.write(stdin.encode())
+            given.seek(0)
+            status = subprocess.run(["wine", *args], env=self.env, stdin=given, stdout=out, stderr=err,
+                                    timeout=120).returncode
+            out.seek(0)
+            err.seek(0)
+            return status, out.read().decode(errors="replace"), err.read().decode(errors="replace")
+
+    def tool(self, *args, stdin="", ok=(0,)):
         """Runs wintool; returns its stdout. Fails the test on an exit status outside ok."""
-        done = subprocess.run(["wine", self.wintool, *args], env=self.env, input=(stdin or "").encode(),
-                              capture_output=True, timeout=120)
-        check(done.returncode in ok,
-              f"wintool {' '.join(args)} exited {done.returncode}: {done.stderr.decode(errors='replace')}")
-        return done.stdout.decode()
+        status, out, err = self.wine(self.wintool, *args, stdin=stdin)
+        check(status in ok, f"wintool {' '.join(args)} exited {status}: {err}")
+        return out
 
     def tool_ok(self, *args):
         """Runs wintool as a probe: true when it found what it looked for."""
-        return subprocess.run(["wine", self.wintool, *args], env=self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120).returncode == 0
+        return self.wine(self.wintool, *args)[0] == 0
 
     def reg(self, *args):
         """Runs Wine's own reg.exe, as an administrator would from a command prompt."""
-        done = subprocess.run(["wine", "reg", *args, "/f"], env=self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
-        check(done.returncode == 0, f"reg {' '.join(args)} failed: {done.stdout.decode(errors='replace')}")
+        status, out, _ = self.wine("reg", *args, "/f")
+        check(status == 0, f"reg {' '.join(args)} failed: {out}")
 
     def user_name(self):
-        done = subprocess.run(["wine", "cmd", "/c", "echo %USERNAME%"], env=self.env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-        return done.stdout.decode().strip()
+        return self.wine("cmd", "/c", "echo %USERNAME%")[1].strip()
 
     def start_program(self):
         # `timeout` ends a program that outlives this script; a signal sent to it reaches the program too,
@@ -330,9 +339,8 @@ class Session:
             path = os.path.join(folder, "unrelated.reg")
             with open(path, "w", encoding="utf-16") as file:
                 file.write("\r\n".join(lines))
-            done = subprocess.run(["wine", "reg", "import", "Z:" + path.replace("/", "\\")], env=self.env,
-                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-        check(done.returncode == 0, f"reg import failed: {done.stdout.decode(errors='replace')}")
+            status, out, _ = self.wine("reg", "import", "Z:" + path.replace("/", "\\"))
+        check(status == 0, f"reg import failed: {out}")
 
 
 def main(run):
@@ -346,7 +354,7 @@ def main(run):
     try:
         session.start()
         run(session, *rest)
-    except AssertionError as failure:
+    except (AssertionError, subprocess.TimeoutExpired) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         return 1
     finally:

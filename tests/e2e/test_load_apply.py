@@ -1,6 +1,9 @@
 """Values set beforehand with reg.exe show in the window; Enter saves, the success message comes, its OK
 ends the program with status 0, and the registry then holds the same settings with every unrelated value
 untouched.
+
+Two flags are stored in forms that load as cleared (the number 2, and the text "1"): saving deletes them,
+so a save that wrote nothing could not pass for one that wrote everything again.
 """
 
 import sys
@@ -10,6 +13,7 @@ from harness import CONTROL, DESKTOP, EXPLORER, RESTRICT_RUN, check
 
 PROGRAMS = [r"C:\Program Files\Editor\editor.exe", r"C:\Программы\Блокнот\блокнот.exe"]
 SUCCESS = "Данные были успешно сохранены"
+CLEARED_FLAGS = [("NoRun", "REG_DWORD", "2"), ("NoFind", "REG_SZ", "1")]
 
 
 def set_values(session):
@@ -21,6 +25,8 @@ def set_values(session):
         session.reg("add", RESTRICT_RUN, "/v", str(number), "/t", "REG_SZ", "/d", program)
     session.reg("add", DESKTOP, "/v", "MenuShowDelay", "/t", "REG_SZ", "/d", "200")
     session.reg("add", CONTROL, "/v", "WaitToKillServiceTimeout", "/t", "REG_SZ", "/d", "20000")
+    for name, kind, data in CLEARED_FLAGS:
+        session.reg("add", EXPLORER, "/v", name, "/t", kind, "/d", data)
 
 
 def check_window(window, user):
@@ -78,8 +84,13 @@ def run(session):
         check(status == 0, f"exit status {status}, expected 0")
         after = session.export()
         check_stored(after)
-        # Saving what was loaded, unchanged, stores exactly what was there.
-        check(after == before, "saving changed the registry:\n" + harness.describe_difference(before, after))
+        # Saving what was loaded, unchanged, deletes the flags that loaded as cleared and stores exactly
+        # what was there otherwise.
+        expected = {upper: (path, dict(values)) for upper, (path, values) in before.items()}
+        for name, _, _ in CLEARED_FLAGS:
+            del expected[EXPLORER.upper()][1][name.upper()]
+        check(after == expected, "the registry after saving differs from the expected state:\n"
+              + harness.describe_difference(expected, after))
 
 
 if __name__ == "__main__":
