@@ -2,6 +2,7 @@
 // showing, closing and start-up.
 #include "app/main_window.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -111,6 +112,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam) != WA_INACTIVE);
             return 0;
+        case WM_GETMINMAXINFO: {
+            // The layout fixes the client area even where the frame comes out taller than the screen.
+            const SIZE frame = FrameSizeForClient();
+            auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+            limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, frame.cx);
+            limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, frame.cy);
+            return 0;
+        }
         case WM_DPICHANGED:
             if (!options_.dpi) ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
@@ -164,6 +173,16 @@ void TForm1::OnActivate(bool active) {
         SetFocus(window_.get());
         FocusNextTabStop(false);
     }
+}
+
+SIZE TForm1::FrameSizeForClient() const {
+    // The frame is measured rather than computed: the system decides how wide its borders are drawn.
+    RECT frame{};
+    RECT client{};
+    GetWindowRect(window_.get(), &frame);
+    GetClientRect(window_.get(), &client);
+    return SIZE{ScaleToDpi(kClientSize96.cx, dpi_) + (frame.right - frame.left) - client.right,
+                ScaleToDpi(kClientSize96.cy, dpi_) + (frame.bottom - frame.top) - client.bottom};
 }
 
 void TForm1::Show() {

@@ -84,6 +84,8 @@ private:
     // Lays out every control, the font, the item heights and the glyphs for dpi, and sizes the client
     // area; suggested is where the system wants the window after a DPI change.
     void ApplyDpi(UINT dpi, const RECT* suggested);
+    // The window size whose client area is the layout's at the current DPI.
+    SIZE FrameSizeForClient() const;
     void FocusNextTabStop(bool backward);
     void Terminate();
 

@@ -120,10 +120,8 @@ void TForm1::ApplyDpi(UINT dpi, const RECT* suggested) {
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    // The client area is what the layout fixes; the frame around it is whatever the system draws.
-    RECT frame{0, 0, ScaleToDpi(kClientSize96.cx, dpi), ScaleToDpi(kClientSize96.cy, dpi)};
-    AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, kWindowExStyle, dpi);
-    SetWindowPos(window_.get(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    const SIZE frame = FrameSizeForClient();
+    SetWindowPos(window_.get(), nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_.get(), nullptr, TRUE);
 }

@@ -1,5 +1,6 @@
 // The event handlers of the window: descriptions, value editors, check toggling and the
 // allowed-programs list.
+#include <stdexcept>
 #include <string>
 
 #include "app/check_list.h"
@@ -9,6 +10,7 @@
 #include "app/window_text.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
+#include "settings/apply_settings.h"
 
 namespace regtweak {
 
@@ -98,7 +100,12 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::BitBtn1Click() {
-    // Writing the settings is wired with the settings engine; until then OK does nothing at all.
+    // No guard: the first failure leaves the window open with what the user chose, and is shown.
+    if (!settingsRegistry_) throw std::logic_error("the settings were never loaded");
+    ApplySettings(*this, *settingsRegistry_);
+    LoadSettings();
+    dialogs_.ShowMessage("Данные были успешно сохранены");
+    Terminate();
 }
 
 }  // namespace regtweak

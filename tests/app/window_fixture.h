@@ -1,0 +1,128 @@
+#pragma once
+// A real main window in this process, over an in-memory registry, with its dialogs answered by a fake
+// that records what they were asked to show.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "app/message_loop.h"
+#include "app/window_text.h"
+#include "platform/memory_store.h"
+#include "platform/win32_text.h"
+
+namespace regtweak::test {
+
+class FakeDialogs final : public Dialogs {
+public:
+    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+    void ShowError(std::string_view text) override { errors.emplace_back(text); }
+    OpenDialogResult OpenPrograms(HWND, std::string_view initialFile) override {
+        openedWith.emplace_back(initialFile);
+        if (answers.empty()) return {OpenDialogResult::Outcome::Cancelled, {}, 0};
+        OpenDialogResult answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    std::vector<std::string> openedWith;  // the initial file of each opening
+    std::deque<OpenDialogResult> answers;
+};
+
+inline OpenDialogResult Chosen(std::vector<std::string> paths) {
+    return {OpenDialogResult::Outcome::Chosen, std::move(paths), 0};
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void Open(UINT dpi = 96, bool admin = true) {
+        form_ = std::make_unique<TForm1>(dialogs_,
+                                         FormOptions{.dpi = dpi,
+                                                     .isUserAdmin = [admin] { return admin; },
+                                                     .logonUserName = [] { return std::string("tester"); },
+                                                     .store = &store_});
+        if (!form_->TerminateRequested()) form_->Show();
+        quit_ = Pump();
+    }
+
+    void TearDown() override {
+        form_.reset();
+        Pump();
+    }
+
+    TForm1& Form() { return *form_; }
+    HWND Get(Control c) const { return form_->ControlHandle(c); }
+
+    // Handles what is queued; remembers whether the program was asked to end.
+    bool Pump() {
+        MSG msg{};
+        bool quit = false;
+        if (form_) {
+            quit = ProcessPendingMessages(*form_);
+        } else {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
+        }
+        quit_ = quit_ || quit;
+        return quit;
+    }
+
+    // A key as the message loop takes it from the queue, to whichever control has the focus.
+    void PressKey(WPARAM key) {
+        PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+        PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+        Pump();
+    }
+    void TypeChar(HWND control, wchar_t c) {
+        PostMessageW(control, WM_CHAR, c, 1);
+        Pump();
+    }
+
+    // Selects an item as a click on it would: the list takes the focus, then its click event comes.
+    void Select(Control list, int index) {
+        SetFocus(Get(list));
+        SendMessageW(Get(list), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ControlIdOf(list), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(Get(list)));
+        Pump();
+    }
+    void DoubleClick(Control list) {
+        SetFocus(Get(list));
+        SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ControlIdOf(list), LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(Get(list)));
+        Pump();
+    }
+    void Click(Control button) {
+        SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ControlIdOf(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Get(button)));
+        Pump();
+    }
+
+    std::string Text(Control c) const { return Narrow(WindowText(Get(c))); }
+    bool Visible(Control c) const { return (GetWindowLongPtrW(Get(c), GWL_STYLE) & WS_VISIBLE) != 0; }
+    std::vector<Control> VisibleEditors() const {
+        std::vector<Control> shown;
+        for (Control c : {Control::Edit1, Control::ListBox1, Control::Button1, Control::Button2,
+                          Control::Edit2, Control::Edit3}) {
+            if (Visible(c)) shown.push_back(c);
+        }
+        return shown;
+    }
+    int CurrentIndex(Control list) const {
+        return static_cast<int>(SendMessageW(Get(list), LB_GETCURSEL, 0, 0));
+    }
+
+    MemoryStore store_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<TForm1> form_;
+    bool quit_ = false;
+};
+
+}  // namespace regtweak::test
