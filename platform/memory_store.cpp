@@ -46,6 +46,7 @@ struct Node {
     std::u16string folded;
     Node* parent = nullptr;
     bool deleted = false;
+    std::string deletedPath;                     // where it was, for the call log of its remaining handles
     std::vector<std::shared_ptr<Node>> subkeys;  // insertion order
 
     std::shared_ptr<Node> FindSubkey(const std::u16string& foldedName) const {
@@ -85,7 +86,10 @@ struct Node {
         if (erasedCount != 0) Compact();
         return values;
     }
-    std::string Path() const { return parent ? parent->Path() + "\\" + name : name; }
+    std::string Path() const {
+        if (deleted) return deletedPath;
+        return parent ? parent->Path() + "\\" + name : name;
+    }
 
 private:
     void Compact() const {
@@ -173,8 +177,9 @@ struct MemoryStore::Impl {
         return node ? node->Path() : std::string();
     }
     static std::string Join(const std::string& base, std::string_view path) {
-        return path.empty() || base.empty() ? (base.empty() ? std::string(path) : base)
-                                            : base + "\\" + std::string(path);
+        if (base.empty()) return std::string(path);
+        if (path.empty()) return base;
+        return base + "\\" + std::string(path);
     }
 
     bool IsDenied(const Node& node) const { return denied.count(FoldName(node.Path())) != 0; }
@@ -356,6 +361,7 @@ Status MemoryStore::DeleteKey(KeyHandle base, std::string_view path) {
     if (!target->parent || !target->subkeys.empty() || impl_->IsDenied(*target)) return kAccessDenied;
     auto& siblings = target->parent->subkeys;
     siblings.erase(std::find(siblings.begin(), siblings.end(), target));
+    target->deletedPath = target->Path();
     target->deleted = true;
     target->parent = nullptr;
     return kSuccess;

@@ -80,6 +80,15 @@ TEST_F(MemoryStoreTest, CallLogNamesEachCallInOrder) {
     EXPECT_EQ(log[2].sequence, 2u);
     EXPECT_EQ(store_.CallCount(), 3u);
     EXPECT_EQ(store_.OpenHandleCount(), 0u);
+
+    // A handle of a deleted key is still logged under the path it had.
+    const KeyHandle root = store_.Root(PredefinedRoot::CurrentUser);
+    KeyHandle gone = kNoKey;
+    ASSERT_EQ(store_.CreateKey(root, "Logged\\Gone", gone), kSuccess);
+    ASSERT_EQ(store_.DeleteKey(root, "Logged\\Gone"), kSuccess);
+    EXPECT_EQ(store_.DeleteValue(gone, "V"), kKeyDeleted);
+    EXPECT_EQ(store_.CallLog().back().path, "HKCU\\Logged\\Gone");
+    store_.CloseKey(gone);
 }
 
 TEST_F(MemoryStoreTest, RemoveKeyTreeDeletesDeepestFirstAndLastSubkeyFirst) {
