@@ -91,6 +91,28 @@ TEST_F(WindowTest, EverythingScalesTogetherAt144Dpi) {
     EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
 }
 
+TEST_F(WindowTest, FollowsItsMonitorWhenTheDpiChanges) {
+    Open(std::nullopt);
+    RECT frame{};
+    GetWindowRect(Form().Handle(), &frame);
+    const RECT suggested{frame.left, frame.top, frame.left + 900, frame.top + 820};
+    SendMessageW(Form().Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(Form().Dpi(), 144u);
+    for (const Placement& p : kPlacements) {
+        EXPECT_TRUE(SameRect(RectInParent(Get(p.control)), p.in144)) << static_cast<int>(p.control);
+    }
+    RECT client{};
+    GetClientRect(Form().Handle(), &client);
+    EXPECT_TRUE(SameRect(client, RECT{0, 0, 872, 789}));
+}
+
+TEST_F(WindowTest, AGivenDpiIsKeptWhenTheMonitorChanges) {
+    Open(96);
+    const RECT suggested{0, 0, 900, 820};
+    SendMessageW(Form().Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_TRUE(SameRect(RectInParent(Get(Control::User)), kPlacements[1].in96));
+}
+
 TEST_F(WindowTest, FixedFrameWithSystemMenuAndMinimiseOnly) {
     Open();
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(Form().Handle(), GWL_STYLE));

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ inline OpenDialogResult Chosen(std::vector<std::string> paths) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    void Open(UINT dpi = 96, bool admin = true) {
+    void Open(std::optional<UINT> dpi = 96, bool admin = true) {
         form_ = std::make_unique<TForm1>(dialogs_,
                                          FormOptions{.dpi = dpi,
                                                      .isUserAdmin = [admin] { return admin; },

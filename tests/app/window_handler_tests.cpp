@@ -207,6 +207,27 @@ TEST_F(WindowTest, AddAppendsTheChosenFilesInDialogOrder) {
     EXPECT_TRUE(dialogs_.errors.empty());
 }
 
+TEST_F(WindowTest, ANonAsciiProgramPathSurvivesTheRegistryAndComesBack) {
+    Open();
+    const std::string path = "C:\\Программы\\Ärger – 測試.exe";
+    dialogs_.answers = {Chosen({path})};
+    Click(Control::Button1);
+    Form().SetChecked(List::User, 15, true);
+    Click(Control::BitBtn1);
+    ASSERT_EQ(dialogs_.messages, std::vector<std::string>{"Данные были успешно сохранены"});
+    const auto stored = store_.GetValue(
+        "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun", "1");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->data, SzData(path));
+
+    // A new window reads it back.
+    form_.reset();
+    Pump();
+    Open();
+    EXPECT_TRUE(Form().Checked(List::User, 15));
+    EXPECT_EQ(Form().Programs(), std::vector<std::string>{path});
+}
+
 TEST_F(WindowTest, AFailedDialogSaysSoWithItsCode) {
     Open();
     dialogs_.answers = {{OpenDialogResult::Outcome::Failed, {}, 0x3003}};
