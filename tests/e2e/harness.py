@@ -293,9 +293,10 @@ class Session:
 
     def press_keys(self, *keys, title=MAIN_TITLE):
         """Types keys into the window: without a window manager keys reach only the focused X window."""
+        # Only a mapped X window can take the focus; Wine maps it a moment after the window is shown.
         found = wait_until(f"the X window {title!r}",
-                           lambda: subprocess.run(["xdotool", "search", "--name", title], env=self.env,
-                                                  capture_output=True, timeout=60).stdout.split())
+                           lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                                                  env=self.env, capture_output=True, timeout=60).stdout.split())
         self.xdotool("windowfocus", "--sync", found[0].decode())
         self.xdotool("key", *keys)
 
