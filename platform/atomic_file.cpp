@@ -7,18 +7,11 @@
 #include <string>
 
 #include "platform/system_message.h"
-#include "platform/unique_handle.h"
-#include "platform/utf.h"
+#include "platform/win32_handles.h"
+#include "platform/win32_text.h"
 
 namespace regtweak {
 namespace {
-
-using UniqueFile = UniqueHandle<HANDLE, &::CloseHandle>;
-
-std::wstring Wide(std::string_view text) {
-    const std::u16string utf16 = Utf8ToUtf16(text);
-    return {utf16.begin(), utf16.end()};
-}
 
 [[noreturn]] void ThrowLastError() {
     throw std::runtime_error(SystemMessage(GetLastError()));
@@ -55,7 +48,7 @@ private:
 };
 
 void WriteAll(const std::wstring& path, std::span<const std::uint8_t> bytes) {
-    UniqueFile file(
+    UniqueKernelHandle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         file.release();
@@ -84,7 +77,7 @@ void RefuseReadOnlyTarget(const std::wstring& target) {
 }  // namespace
 
 void WriteFileAtomically(std::string_view path, std::span<const std::uint8_t> bytes) {
-    const std::wstring target = Wide(path);
+    const std::wstring target = Widen(path);
     RefuseReadOnlyTarget(target);
     TemporaryFile temporary(FolderOf(target));
     WriteAll(temporary.Path(), bytes);

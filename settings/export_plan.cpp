@@ -52,6 +52,13 @@ void PlanProgramList(std::vector<KeyEdit>& plan, const ChosenSetting& c) {
 
 }  // namespace
 
+std::vector<ChosenSetting> ChooseAllSettings(const FormPort& form) {
+    std::vector<ChosenSetting> chosen;
+    chosen.reserve(kCatalogue.size());
+    for (const Setting& s : kCatalogue) chosen.push_back(ChooseSetting(form, s));
+    return chosen;
+}
+
 std::vector<KeyEdit> PlanExport(std::span<const ChosenSetting> chosen) {
     std::vector<KeyEdit> plan;
     for (const ChosenSetting& c : chosen) {

@@ -10,6 +10,7 @@
 
 #include "settings/catalogue.h"
 #include "settings/chosen_setting.h"
+#include "settings/form_port.h"
 
 namespace regtweak {
 
@@ -29,6 +30,10 @@ struct KeyEdit {
     bool remove = false;
     std::vector<ValueEdit> values;
 };
+
+// What OK would store for all thirty settings, in catalogue order. Throws ERangeError ("Range check
+// error") for a non-letter in the drive-letter box while its mark is set, as OK does.
+std::vector<ChosenSetting> ChooseAllSettings(const FormPort& form);
 
 // One edit per key, keys in the order OK first touches them, values in catalogue order. Throws
 // std::invalid_argument for a ChosenSetting that names no setting.

@@ -1,0 +1,143 @@
+#include "app/export_commands.h"
+
+#include <commdlg.h>
+#include <shobjidl.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/atomic_file.h"
+#include "platform/system_message.h"
+#include "platform/win32_text.h"
+#include "settings/export_plan.h"
+#include "settings/pol_export.h"
+#include "settings/reg_export.h"
+
+namespace regtweak {
+namespace {
+
+// The filter is pairs of zero-terminated texts ended by an empty one.
+std::wstring RegFilter() {
+    return Widen("Файлы реестра (*.reg)") + std::wstring(L"\0*.reg\0\0", 8);
+}
+
+struct ComRelease {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+template <typename T>
+using ComPtr = std::unique_ptr<T, ComRelease>;
+
+// The folder picker needs COM on this thread; a thread already in another apartment model is fine.
+class ComScope {
+public:
+    ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComScope() {
+        if (initialized_) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    bool initialized_;
+};
+
+void CheckHr(HRESULT hr) {
+    if (FAILED(hr)) throw std::runtime_error(SystemMessage(static_cast<std::uint32_t>(hr)));
+}
+
+void MakeFolder(const std::string& path) {
+    if (!CreateDirectoryW(Widen(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        throw std::runtime_error(SystemMessage(GetLastError()));
+    }
+}
+
+std::string Joined(const std::string& folder, std::string_view name) {
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + std::string(name);
+    return folder + "\\" + std::string(name);
+}
+
+}  // namespace
+
+std::optional<std::string> Win32ExportDialogs::ChooseRegFile(HWND owner) {
+    const std::wstring filter = RegFilter();
+    std::wstring buffer(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrDefExt = L"reg";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&ofn)) {
+        const DWORD error = CommDlgExtendedError();
+        if (error != 0) throw std::runtime_error("Save dialog error " + std::to_string(error));
+        return std::nullopt;
+    }
+    return Narrow(buffer.c_str());
+}
+
+std::optional<std::string> Win32ExportDialogs::ChoosePolicyFolder(HWND owner) {
+    const ComScope com;
+    IFileOpenDialog* raw = nullptr;
+    CheckHr(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&raw)));
+    const ComPtr<IFileOpenDialog> dialog(raw);
+    FILEOPENDIALOGOPTIONS options = 0;
+    CheckHr(dialog->GetOptions(&options));
+    CheckHr(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST));
+    CheckHr(dialog->SetTitle(Widen("Папка объекта групповой политики").c_str()));
+    const HRESULT shown = dialog->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+    CheckHr(shown);
+    IShellItem* rawItem = nullptr;
+    CheckHr(dialog->GetResult(&rawItem));
+    const ComPtr<IShellItem> item(rawItem);
+    PWSTR path = nullptr;
+    CheckHr(item->GetDisplayName(SIGDN_FILESYSPATH, &path));
+    const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, &CoTaskMemFree);
+    return Narrow(path);
+}
+
+void AddExportCommands(HWND window) {
+    const HMENU menu = GetSystemMenu(window, FALSE);
+    if (menu == nullptr) return;
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kExportRegCommand, Widen("Сохранить как REG-файл...").c_str());
+    AppendMenuW(menu, MF_STRING, kExportPolicyCommand, Widen("Сохранить для групповой политики...").c_str());
+}
+
+void ExportRegFile(HWND owner, const FormPort& form, ExportDialogs& dialogs) {
+    const std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
+    const std::optional<std::string> path = dialogs.ChooseRegFile(owner);
+    if (!path) return;
+    WriteFileAtomically(*path, RegFileBytes(chosen));
+}
+
+void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs) {
+    const std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
+    const std::optional<std::string> folder = dialogs.ChoosePolicyFolder(owner);
+    if (!folder) return;
+    const std::string user = Joined(*folder, "User");
+    const std::string machine = Joined(*folder, "Machine");
+    MakeFolder(user);
+    MakeFolder(machine);
+    WriteFileAtomically(Joined(user, "Registry.pol"), RegistryPolBytes(chosen, PredefinedRoot::CurrentUser));
+    WriteFileAtomically(Joined(machine, "Registry.pol"),
+                        RegistryPolBytes(chosen, PredefinedRoot::LocalMachine));
+}
+
+bool HandleExportCommand(HWND window, WPARAM wParam, const FormPort& form, ExportDialogs& dialogs) {
+    switch (static_cast<UINT>(wParam & 0xFFF0)) {
+        case kExportRegCommand:
+            ExportRegFile(window, form, dialogs);
+            return true;
+        case kExportPolicyCommand:
+            ExportPolicyFiles(window, form, dialogs);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace regtweak

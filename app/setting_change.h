@@ -1,0 +1,29 @@
+#pragma once
+// Making OK take effect at once: the shell is told that policies changed, and the menu delay and the
+// minimise animation are set for the running session. The registry already holds what the user chose,
+// so neither step writes it again (a cleared value must stay deleted).
+
+#include <windows.h>
+
+#include <optional>
+#include <span>
+
+#include "settings/chosen_setting.h"
+
+namespace regtweak {
+
+// WM_SETTINGCHANGE with "Policy" to every top-level window. Returns after about a second at most,
+// whatever the other windows do; the calling thread keeps answering messages sent to it meanwhile.
+void BroadcastPolicyChange();
+
+// What the running session takes from the chosen settings, as Windows reads the stored values at logon.
+struct SessionSettings {
+    std::optional<UINT> menuShowDelay;  // nothing when the stored text is no number Windows would read
+    bool minimizeAnimation = true;
+};
+SessionSettings SessionSettingsOf(std::span<const ChosenSetting> chosen);
+
+// SystemParametersInfoW without SPIF_UPDATEINIFILE: the session only.
+void ApplyToSession(const SessionSettings& settings);
+
+}  // namespace regtweak

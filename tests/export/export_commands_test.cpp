@@ -1,0 +1,324 @@
+// The window-side pieces of the exports and of "effect at once", driven without the main window: a
+// fake window state, a fake pair of dialogs, and plain top-level windows of the test's own.
+
+#include "app/export_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "app/setting_change.h"
+#include "export_states.h"
+#include "fake_form.h"
+#include "platform/errors.h"
+#include "platform/win32_text.h"
+
+namespace regtweak::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Utf16Le(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+class FakeExportDialogs final : public ExportDialogs {
+public:
+    std::optional<std::string> regFile;
+    std::optional<std::string> policyFolder;
+    int asked = 0;
+
+    std::optional<std::string> ChooseRegFile(HWND) override {
+        ++asked;
+        return regFile;
+    }
+    std::optional<std::string> ChoosePolicyFolder(HWND) override {
+        ++asked;
+        return policyFolder;
+    }
+};
+
+class ExportCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / (L"экспорт-" + std::to_wstring(GetCurrentProcessId()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        form_.user[0] = true;  // NoClose
+        form_.users[0] = true;
+        form_.serviceTimeout = "20000";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string PathOf(const fs::path& p) const { return Narrow(p.wstring()); }
+
+    fs::path folder_;
+    FakeForm form_;
+    FakeExportDialogs dialogs_;
+};
+
+TEST_F(ExportCommands, RegFileHoldsTheWindowsState) {
+    dialogs_.regFile = PathOf(folder_ / L"состояние.reg");
+    ExportRegFile(nullptr, form_, dialogs_);
+    const std::string bytes = Contents(folder_ / L"состояние.reg");
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_NE(bytes.find(Utf16Le(u"\"NoClose\"=dword:00000001\r\n")), std::string::npos);
+    EXPECT_NE(bytes.find(Utf16Le(u"\"NoCommonGroups\"=-\r\n")), std::string::npos);
+    EXPECT_NE(bytes.find(Utf16Le(u"\"WaitToKillServiceTimeout\"=\"20000\"\r\n")), std::string::npos);
+}
+
+TEST_F(ExportCommands, PolicyFilesGoToUserAndMachine) {
+    dialogs_.policyFolder = PathOf(folder_);
+    fs::create_directory(folder_ / L"User");  // an existing subfolder is used as it is
+    ExportPolicyFiles(nullptr, form_, dialogs_);
+    const std::string user = Contents(folder_ / L"User" / L"Registry.pol");
+    const std::string machine = Contents(folder_ / L"Machine" / L"Registry.pol");
+    EXPECT_EQ(user.substr(0, 8), std::string("PReg\x01\x00\x00\x00", 8));
+    EXPECT_EQ(machine.substr(0, 8), std::string("PReg\x01\x00\x00\x00", 8));
+    EXPECT_NE(user.find(Utf16Le(u"NoClose")), std::string::npos);
+    EXPECT_EQ(user.find(Utf16Le(u"WaitToKillServiceTimeout")), std::string::npos);
+    EXPECT_NE(machine.find(Utf16Le(u"WaitToKillServiceTimeout")), std::string::npos);
+}
+
+// OK's own encoding decides: a non-letter gives "Range check error" before any dialog, and no file.
+TEST_F(ExportCommands, BadDriveLettersStopBothExportsBeforeTheDialog) {
+    form_.user[3] = true;
+    form_.driveLetters = "A1";
+    dialogs_.regFile = PathOf(folder_ / L"a.reg");
+    dialogs_.policyFolder = PathOf(folder_);
+    for (UINT command : {kExportRegCommand, kExportPolicyCommand}) {
+        try {
+            HandleExportCommand(nullptr, command, form_, dialogs_);
+            ADD_FAILURE() << "no error for command " << command;
+        } catch (const ERangeError& e) {
+            EXPECT_STREQ(e.what(), "Range check error");
+        }
+    }
+    EXPECT_EQ(dialogs_.asked, 0);
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(ExportCommands, CancelledDialogsWriteNothing) {
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand, form_, dialogs_));
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportPolicyCommand, form_, dialogs_));
+    EXPECT_EQ(dialogs_.asked, 2);
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(ExportCommands, OnlyTheirOwnSystemCommandsAreTaken) {
+    dialogs_.regFile = PathOf(folder_ / L"a.reg");
+    // Windows may set the low four bits of a system command.
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand | 0x2, form_, dialogs_));
+    EXPECT_FALSE(HandleExportCommand(nullptr, SC_CLOSE, form_, dialogs_));
+    EXPECT_FALSE(HandleExportCommand(nullptr, SC_KEYMENU, form_, dialogs_));
+    EXPECT_EQ(dialogs_.asked, 1);
+}
+
+TEST_F(ExportCommands, WriteFailureKeepsTheEarlierFileAndSaysWhy) {
+    const fs::path target = folder_ / L"locked.reg";
+    std::ofstream(target, std::ios::binary) << "earlier";
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+    dialogs_.regFile = PathOf(target);
+    EXPECT_THROW(ExportRegFile(nullptr, form_, dialogs_), std::runtime_error);
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Contents(target), "earlier");
+}
+
+std::wstring MenuText(HMENU menu, int position) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(position), text, 128, MF_BYPOSITION);
+    return text;
+}
+
+TEST(ExportMenu, TwoItemsBelowASeparatorAtTheEnd) {
+    const HWND window = CreateWindowExW(0, L"STATIC", L"menu", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                        nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const int before = GetMenuItemCount(GetSystemMenu(window, FALSE));
+    AddExportCommands(window);
+    const HMENU menu = GetSystemMenu(window, FALSE);
+    ASSERT_EQ(GetMenuItemCount(menu), before + 3);
+    EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(before), MF_BYPOSITION) & MF_SEPARATOR,
+              UINT{MF_SEPARATOR});
+    EXPECT_EQ(GetMenuItemID(menu, before + 1), kExportRegCommand);
+    EXPECT_EQ(Narrow(MenuText(menu, before + 1)), "Сохранить как REG-файл...");
+    EXPECT_EQ(GetMenuItemID(menu, before + 2), kExportPolicyCommand);
+    EXPECT_EQ(Narrow(MenuText(menu, before + 2)), "Сохранить для групповой политики...");
+    DestroyWindow(window);
+}
+
+// A top-level window on a thread of its own, which either answers messages or is stuck until released.
+class OtherWindow {
+public:
+    explicit OtherWindow(bool hung) : hung_(hung), thread_([this] { Run(); }) {
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~OtherWindow() {
+        SetEvent(release_);
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        CloseHandle(ready_);
+        CloseHandle(release_);
+    }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+
+    bool SawPolicy() const { return sawPolicy_; }
+    bool Exists() const { return window_ != nullptr; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<OtherWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && message == WM_SETTINGCHANGE && lParam &&
+            std::wstring(reinterpret_cast<const wchar_t*>(lParam)) == L"Policy")
+            self->sawPolicy_ = true;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    void Run() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.lpszClassName = L"RegTweakExportTestWindow";
+        wc.hInstance = GetModuleHandleW(nullptr);
+        RegisterClassW(&wc);
+        window_ = CreateWindowExW(0, wc.lpszClassName, L"other", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for the quit message
+        threadId_ = GetCurrentThreadId();
+        SetEvent(ready_);
+        // Stuck: no message is answered until the test lets go, long after the broadcast returned.
+        if (hung_) WaitForSingleObject(release_, INFINITE);
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        if (window_) DestroyWindow(window_);
+    }
+
+    bool hung_;
+    HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+    std::atomic<bool> sawPolicy_{false};
+    std::thread thread_;
+};
+
+TEST(PolicyBroadcast, ReachesOtherWindows) {
+    OtherWindow other(false);
+    ASSERT_TRUE(other.Exists());
+    BroadcastPolicyChange();
+    EXPECT_TRUE(other.SawPolicy());
+}
+
+// If the broadcast waited for the stuck window, this test would never end: the window is released
+// only after BroadcastPolicyChange has returned.
+TEST(PolicyBroadcast, ReturnsWhileAnotherWindowHangs) {
+    OtherWindow hung(true);
+    OtherWindow answering(false);
+    ASSERT_TRUE(hung.Exists() && answering.Exists());
+    BroadcastPolicyChange();
+    EXPECT_FALSE(hung.SawPolicy());
+    EXPECT_TRUE(answering.SawPolicy());
+}
+
+struct SessionCase {
+    const char* name;
+    Chosen (*state)();
+    std::optional<UINT> menuShowDelay;
+    bool animation;
+};
+
+Chosen MenuDelay200() {
+    Chosen chosen = AllOn();
+    Named(chosen, "MenuShowDelay").text = "200";
+    return chosen;
+}
+
+Chosen MenuDelayNotANumber() {
+    Chosen chosen = AllOn();
+    Named(chosen, "MenuShowDelay").text = "2x";
+    return chosen;
+}
+
+Chosen MinAnimateOne() {
+    Chosen chosen = AllOn();
+    Named(chosen, "MinAnimate").text = "1";
+    return chosen;
+}
+
+class SessionFromChoice : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(SessionFromChoice, ReadsTheStoredValuesAsWindowsDoes) {
+    const SessionSettings session = SessionSettingsOf(GetParam().state());
+    EXPECT_EQ(session.menuShowDelay, GetParam().menuShowDelay);
+    EXPECT_EQ(session.minimizeAnimation, GetParam().animation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SessionFromChoice,
+    ::testing::Values(SessionCase{"ClearedMeansWindowsDefaults", AllOff, 400u, true},
+                      SessionCase{"EmptyDelayIsLeftAlone", AllOn, std::nullopt, false},
+                      SessionCase{"DelayAndNoAnimation", MenuDelay200, 200u, false},
+                      SessionCase{"DelayThatIsNoNumberIsLeftAlone", MenuDelayNotANumber, std::nullopt, false},
+                      SessionCase{"StoredOneAnimates", MinAnimateOne, std::nullopt, true}),
+    [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
+
+UINT SessionMenuDelay() {
+    UINT delay = 0;
+    SystemParametersInfoW(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
+    return delay;
+}
+
+bool SessionAnimates() {
+    ANIMATIONINFO animation{sizeof animation, 0};
+    SystemParametersInfoW(SPI_GETANIMATION, sizeof animation, &animation, 0);
+    return animation.iMinAnimate != 0;
+}
+
+std::optional<std::wstring> StoredMenuDelay() {
+    wchar_t text[64] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"MenuShowDelay", RRF_RT_REG_SZ, nullptr,
+                     text, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(text);
+}
+
+// The session takes the delay and the registry keeps what OK stored; the earlier delay is put back.
+TEST(Session, TakesTheMenuDelayWithoutWritingTheRegistry) {
+    const UINT delay = SessionMenuDelay();
+    const std::optional<std::wstring> stored = StoredMenuDelay();
+    ApplyToSession({123u, SessionAnimates()});
+    EXPECT_EQ(SessionMenuDelay(), 123u);
+    ApplyToSession({321u, SessionAnimates()});
+    EXPECT_EQ(SessionMenuDelay(), 321u);
+    EXPECT_EQ(StoredMenuDelay(), stored);
+    ApplyToSession({delay, SessionAnimates()});
+}
+
+TEST(Session, TakesTheMinimizeAnimation) {
+    const bool animates = SessionAnimates();
+    ApplyToSession({std::nullopt, !animates});
+    if (SessionAnimates() == animates)
+        GTEST_SKIP() << "this system keeps no minimise animation setting (Wine)";
+    ApplyToSession({std::nullopt, animates});
+    EXPECT_EQ(SessionAnimates(), animates);
+}
+
+}  // namespace
+}  // namespace regtweak::testing

@@ -1,0 +1,219 @@
+// One state per input: a registry, a load, the user's edits, OK, and a second load. What must hold
+// whatever the registry and the window held:
+//  - nothing crashes, and loading never throws;
+//  - no value and no key changes outside the thirty settings' own values and the allowed-programs key;
+//  - after a successful apply the second load shows exactly what the window held;
+//  - a failed apply throws, names the setting it stopped at, leaves the window alone and touches no
+//    setting after that one;
+//  - every key handle opened is closed again.
+// A broken rule is counted and reported without stopping the run, and the input is kept, so a long run
+// finds every kind of break; a crash stops it, as libFuzzer does.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/memory_store.h"
+#include "settings/apply_settings.h"
+#include "settings/load_settings.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/support/store_image.h"
+
+namespace regtweak::fuzz {
+namespace {
+
+using testing::FakeForm;
+using testing::FormState;
+using testing::StoreImage;
+
+struct Tally {
+    std::uint64_t states = 0;
+    std::uint64_t violations = 0;
+    std::uint64_t appliesFailed = 0;
+    ~Tally() {
+        std::fprintf(stderr, "regtweak-fuzz: states tried %llu, violations %llu, applies that failed %llu\n",
+                     static_cast<unsigned long long>(states), static_cast<unsigned long long>(violations),
+                     static_cast<unsigned long long>(appliesFailed));
+    }
+};
+Tally tally;
+
+class Run {
+public:
+    Run(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    void Violation(const std::string& what) {
+        ++tally.violations;
+        if (tally.violations <= 20) std::fprintf(stderr, "VIOLATION: %s\n", what.c_str());
+        if (saved_) return;
+        saved_ = true;
+        if (const char* dir = std::getenv("REGTWEAK_FUZZ_VIOLATIONS")) {
+            std::ofstream out(std::string(dir) + "/violation-" + std::to_string(tally.violations),
+                              std::ios::binary);
+            out.write(reinterpret_cast<const char*>(data_), static_cast<std::streamsize>(size_));
+        }
+    }
+
+    void ExpectNoChangesOutside(const StoreImage& before, const StoreImage& after, const char* phase) {
+        for (const std::string& change : testing::ChangesOutsideSettings(before, after))
+            Violation(std::string(phase) + " changed " + change);
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    bool saved_ = false;
+};
+
+void InstallFault(MemoryStore& store, const std::optional<InjectedFault>& fault) {
+    if (!fault) {
+        store.SetFaultHook(nullptr);
+        return;
+    }
+    const std::uint64_t at = store.CallCount() + fault->call;
+    const Status error = fault->error;
+    store.SetFaultHook(
+        [at, error](const StoreCallInfo& call) { return call.sequence == at ? error : kSuccess; });
+}
+
+bool OnlyLetters(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::string SortedLetters(std::string_view text) {
+    std::string letters(text);
+    std::sort(letters.begin(), letters.end());
+    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+    return letters;
+}
+
+// What the second load must show after a successful apply of this window.
+FormState ExpectedReload(FormState window) {
+    if (window.user[3]) window.driveLetters = SortedLetters(window.driveLetters);
+    if (!window.user[15]) window.programs.clear();
+    return window;
+}
+
+// The catalogue position the apply stopped at, from its exception; nullopt when it names none.
+std::optional<std::size_t> FailedPosition(const std::exception& e, bool rangeError) {
+    if (rangeError) return testing::PositionOfValue("NoDrives");
+    const std::string message = e.what();
+    const std::string prefix = "Failed to set data for '";
+    if (message.rfind(prefix, 0) != 0 || message.back() != '\'') return std::nullopt;
+    const std::string name = message.substr(prefix.size(), message.size() - prefix.size() - 1);
+    if (const auto position = testing::PositionOfValue(name)) return position;
+    // An entry of the allowed-programs list is written under its number.
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return testing::PositionOfValue("RestrictRun");
+    return std::nullopt;
+}
+
+void CheckOneState(const std::uint8_t* data, std::size_t size) {
+    Run run(data, size);
+    FuzzedDataProvider input(data, size);
+    MemoryStore store;
+    const RegistryFacts facts = BuildRegistry(input, store);
+    const auto loadFault = ChooseFault(input);
+    const auto applyFault = ChooseFault(input);
+    const bool tinyList = input.ConsumeIntegralInRange(0, 15) == 15;
+
+    FakeForm form;
+    if (tinyList) form.programCapacity = input.ConsumeIntegralInRange<std::size_t>(0, 3);
+    const StoreImage original = testing::ImageOf(store);
+    std::string driveLetters;
+    std::optional<SettingsRegistry> registry;
+    InstallFault(store, loadFault);
+    try {
+        registry.emplace(LoadSettings(form, store, "Администратор", driveLetters));
+    } catch (const std::exception& e) {
+        run.Violation(std::string("loading threw: ") + e.what());
+        return;
+    }
+    store.SetFaultHook(nullptr);
+    form.programCapacity.reset();
+    const StoreImage loaded = testing::ImageOf(store);
+    run.ExpectNoChangesOutside(original, loaded, "loading");
+    for (const auto& [path, values] : original)
+        if (loaded.at(path) != values) run.Violation("loading changed a value in " + path);
+
+    EditWindow(input, form);
+    const FormState window = form.State();
+    InstallFault(store, applyFault);
+    bool failed = false;
+    StoreImage afterApply;
+    try {
+        ApplySettings(form, *registry);
+        afterApply = testing::ImageOf(store);
+    } catch (const std::exception& e) {
+        afterApply = testing::ImageOf(store);
+        failed = true;
+        ++tally.appliesFailed;
+        const bool rangeError = dynamic_cast<const ERangeError*>(&e) != nullptr;
+        if (!rangeError && !dynamic_cast<const ERegistryException*>(&e))
+            run.Violation(std::string("apply threw an unexpected exception: ") + e.what());
+        if (rangeError && (std::string_view(e.what()) != "Range check error" || !window.user[3] ||
+                           OnlyLetters(window.driveLetters)))
+            run.Violation(std::string("a range error without a non-letter in a set drive-letter box: ") +
+                          e.what());
+        const auto position = FailedPosition(e, rangeError);
+        if (!position) {
+            run.Violation(std::string("apply failed naming no setting: ") + e.what());
+        } else {
+            const Setting& stopped = kCatalogue[*position];
+            if (!form.Mark(stopped))
+                run.Violation("apply failed at a cleared setting: " + std::string(e.what()));
+            // Applying never creates the desktop keys: a set setting there stops the write when they are
+            // missing.
+            const KeyPath& key = KeyPathOf(stopped.key);
+            const bool keyMissing =
+                !key.createdByApplying && !loaded.contains(testing::FoldAscii(testing::FullPath(key.id)));
+            if (!rangeError && !applyFault && !facts.accessDenied && !keyMissing)
+                run.Violation(std::string("apply failed with nothing in its way: ") + e.what());
+            if (!rangeError && window.user[3] && !OnlyLetters(window.driveLetters) && *position > 3)
+                run.Violation("apply went past a bad drive-letter box");
+            for (const std::string& touched : testing::SettingsTouchedFrom(*position + 1, loaded, afterApply))
+                run.Violation("a failed apply touched " + touched + " after " + std::string(stopped.value));
+        }
+    }
+    store.SetFaultHook(nullptr);
+    if (!failed && window.user[3] && !OnlyLetters(window.driveLetters))
+        run.Violation("apply stored a drive-letter box holding a non-letter");
+    if (form.State() != window) run.Violation("apply changed the window");
+    run.ExpectNoChangesOutside(loaded, afterApply, "applying");
+
+    if (!failed && !applyFault) {
+        FakeForm reloaded;
+        static_cast<FormState&>(reloaded) = window;
+        std::string lettersAgain;
+        { SettingsRegistry second = LoadSettings(reloaded, store, "Администратор", lettersAgain); }
+        if (reloaded.State() != ExpectedReload(window)) {
+            std::ostringstream shown;
+            testing::PrintTo(reloaded.State(), &shown);
+            shown << " instead of ";
+            testing::PrintTo(ExpectedReload(window), &shown);
+            run.Violation("the second load shows " + shown.str().substr(0, 2000));
+        }
+        if (testing::ImageOf(store) != afterApply) run.Violation("the second load changed the registry");
+    }
+    registry.reset();
+    const bool closeFaulted = (loadFault || applyFault);  // a refused close leaves its handle behind
+    if (!closeFaulted && store.OpenHandleCount() != 0)
+        run.Violation(std::to_string(store.OpenHandleCount()) + " key handles left open");
+}
+
+}  // namespace
+}  // namespace regtweak::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ++regtweak::fuzz::tally.states;
+    regtweak::fuzz::CheckOneState(data, size);
+    return 0;
+}
