@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/check_list.h"
 #include "platform/win32_text.h"
+#include "resources/resource_ids.h"
 #include "settings/load_settings.h"
 
 namespace regtweak {
@@ -26,7 +27,7 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_REGTWEAK));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWindowClass;

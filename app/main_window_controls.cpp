@@ -73,6 +73,8 @@ void TForm1::CreateControls() {
                 break;
             case ControlKind::Edit:
                 SetWindowSubclass(control, &TForm1::EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+                // The boxes take any length; an edit control's own default stops typing at 32767.
+                SendMessageW(control, EM_LIMITTEXT, 0, 0);
                 break;
             default:
                 break;
