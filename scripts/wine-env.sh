@@ -46,8 +46,10 @@ regtweak_start_xvfb() {
 
 # A persistent, warmed wineserver: each Wine process then starts in a fraction of a second.
 regtweak_start_wineserver() {
-    wineserver -p
-    regtweak_started_wineserver=1
+    # A server that is already running for this prefix belongs to someone else: use it, leave it running.
+    if wineserver -p 2>/dev/null; then
+        regtweak_started_wineserver=1
+    fi
     wine wineboot </dev/null >/dev/null 2>&1 || true
 }
 
