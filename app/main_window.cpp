@@ -51,14 +51,26 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
     if (!window_) {
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
     }
-    dpi_ = options_.dpi.value_or(GetDpiForWindow(window_.get()));
-    CreateControls();
-    ApplyDpi(dpi_, nullptr);
+    try {
+        dpi_ = options_.dpi.value_or(GetDpiForWindow(window_.get()));
+        CreateControls();
+        ApplyDpi(dpi_, nullptr);
+    } catch (...) {
+        DestroyQuietly();
+        throw;
+    }
     // Whatever escapes the creation handler is shown, and construction goes on.
     RunHandler(dialogs_, [this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
+    DestroyQuietly();
+}
+
+void TForm1::DestroyQuietly() noexcept {
+    // The messages of the window's own destruction go to the system alone: nothing of this object,
+    // which may be half built or half destroyed, runs for them.
+    if (window_) SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
     window_.reset();
     if (Form1 == this) Form1 = nullptr;
 }

@@ -88,6 +88,7 @@ private:
     SIZE FrameSizeForClient() const;
     void FocusNextTabStop(bool backward);
     void Terminate();
+    void DestroyQuietly() noexcept;
 
     void LoadSettings();
     void UpdateValueEditors();
