@@ -74,14 +74,33 @@ void SettingsRegistry::CloseCurrent() {
 }
 
 std::int32_t SettingsRegistry::ReadDword(std::string_view name) {
+    std::int32_t value = 0;
+    switch (QueryDword(name, value)) {
+        case DwordRead::Read:
+            return value;
+        case DwordRead::Failed:
+            Raise("Failed to get data for '", name);
+        case DwordRead::WrongType:
+            break;
+    }
+    Raise("Invalid data type for '", name);
+}
+
+std::optional<std::int32_t> SettingsRegistry::TryReadDword(std::string_view name) {
+    std::int32_t value = 0;
+    if (QueryDword(name, value) != DwordRead::Read) return std::nullopt;
+    return value;
+}
+
+SettingsRegistry::DwordRead SettingsRegistry::QueryDword(std::string_view name, std::int32_t& value) {
     std::uint8_t data[4] = {};
     std::uint32_t type = kRegNone;
     std::uint32_t size = sizeof data;
-    if (store_->QueryValue(current_, name, &type, data, &size) != kSuccess)
-        Raise("Failed to get data for '", name);
-    if (type != kRegDword) Raise("Invalid data type for '", name);
-    return static_cast<std::int32_t>(std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
-                                     std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24);
+    if (store_->QueryValue(current_, name, &type, data, &size) != kSuccess) return DwordRead::Failed;
+    if (type != kRegDword) return DwordRead::WrongType;
+    value = static_cast<std::int32_t>(std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
+                                      std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24);
+    return DwordRead::Read;
 }
 
 std::string SettingsRegistry::ReadText(std::string_view name) {

@@ -5,6 +5,7 @@
 // Current-key rule: a failed OpenPath leaves the previous key current (or none), so a later value
 // operation reaches that key. Every value operation acts on the current key.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     bool OpenPath(std::string_view path, bool create);
     // Throws ERegistryException: "Failed to get data for '%s'", "Invalid data type for '%s'".
     std::int32_t ReadDword(std::string_view name);
+    // The same read, with the same single query, answering nothing where ReadDword would throw: the
+    // loader meets a missing value on every start, and an exception each time costs more than the read.
+    std::optional<std::int32_t> TryReadDword(std::string_view name);
     // Empty text when the size cannot be queried or is 0; throws for a type other than REG_SZ and
     // REG_EXPAND_SZ, and when the data read fails after a size above 0.
     std::string ReadText(std::string_view name);
@@ -51,6 +55,8 @@ private:
         std::string_view path;
         bool relative;
     };
+    enum class DwordRead { Read, Failed, WrongType };
+    DwordRead QueryDword(std::string_view name, std::int32_t& value);
     ResolvedPath Resolve(std::string_view path) const;
     void RemoveSubtree(KeyHandle base, std::string_view path);
 

@@ -30,22 +30,25 @@ void ReadPrograms(FormPort& form, SettingsRegistry& registry) {
 
 void ReadSetting(FormPort& form, SettingsRegistry& registry, const Setting& s, std::string& driveLetters) {
     switch (s.kind) {
+        // A missing or unreadable value leaves the mark as it was; most profiles lack most flags, so
+        // these reads answer without an exception.
         case Kind::Flag:
-            form.SetChecked(s.list, s.index, registry.ReadDword(s.value) == 1);
+            if (const auto value = registry.TryReadDword(s.value))
+                form.SetChecked(s.list, s.index, *value == 1);
             break;
-        case Kind::DriveMask: {
-            const std::int32_t mask = registry.ReadDword(s.value);
-            form.SetChecked(s.list, s.index, true);
-            driveLetters.clear();
-            DecodeDriveMask(mask, driveLetters, form);
+        case Kind::DriveMask:
+            if (const auto mask = registry.TryReadDword(s.value)) {
+                form.SetChecked(s.list, s.index, true);
+                driveLetters.clear();
+                DecodeDriveMask(*mask, driveLetters, form);
+            }
             break;
-        }
-        case Kind::ProgramList: {
-            const bool on = registry.ReadDword(s.value) == 1;
-            form.SetChecked(s.list, s.index, on);
-            if (on) ReadPrograms(form, registry);
+        case Kind::ProgramList:
+            if (const auto value = registry.TryReadDword(s.value)) {
+                form.SetChecked(s.list, s.index, *value == 1);
+                if (*value == 1) ReadPrograms(form, registry);
+            }
             break;
-        }
         case Kind::TextValue:
             if (!registry.HasValue(s.value)) {
                 form.SetChecked(s.list, s.index, false);
