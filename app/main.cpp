@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "app/application.h"
+#include "app/export_commands.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
 #include "app/win32_dialogs.h"
@@ -17,12 +18,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
 
     regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
+    regtweak::Win32ExportDialogs exportDialogs;
     regtweak::RunHandler(dialogs, [&] {
         regtweak::Win32Store registry;
         regtweak::TForm1 form(dialogs, regtweak::FormOptions{.dpi = {},
                                                              .isUserAdmin = &regtweak::IsUserAdmin,
                                                              .logonUserName = &regtweak::GetLogonUserName,
-                                                             .store = &registry});
+                                                             .store = &registry,
+                                                             .exportDialogs = &exportDialogs});
         regtweak::RunMessageLoop(form);
     });
     regtweak::DriveLetters.clear();

@@ -55,6 +55,7 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
         dpi_ = options_.dpi.value_or(GetDpiForWindow(window_.get()));
         CreateControls();
         ApplyDpi(dpi_, nullptr);
+        if (options_.exportDialogs != nullptr) AddExportCommands(window_.get());
     } catch (...) {
         DestroyQuietly();
         throw;
@@ -136,6 +137,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:
             if (!options_.dpi) ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
+        case WM_SYSCOMMAND:
+            if (options_.exportDialogs != nullptr &&
+                HandleExportCommand(window, wParam, *this, *options_.exportDialogs)) {
+                return 0;
+            }
+            break;
         case WM_CLOSE:
             // Closing the main window ends the program; nothing is written.
             Terminate();

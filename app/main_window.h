@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
+#include "app/export_commands.h"
 #include "app/gdi_handles.h"
 #include "app/main_window_layout.h"
 #include "platform/registry_store.h"
@@ -29,6 +30,8 @@ struct FormOptions {
     std::function<std::string()> logonUserName;
     // The registry that loading reads and OK writes; it outlives the window.
     RegistryStore* store = nullptr;
+    // Where the system menu's exports are saved. Left empty, the system menu offers no exports.
+    ExportDialogs* exportDialogs = nullptr;
 };
 
 class TForm1 final : public FormPort {

@@ -6,11 +6,13 @@
 #include "app/check_list.h"
 #include "app/descriptions.h"
 #include "app/main_window.h"
+#include "app/setting_change.h"
 #include "app/value_editors.h"
 #include "app/window_text.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
 #include "settings/apply_settings.h"
+#include "settings/export_plan.h"
 
 namespace regtweak {
 
@@ -103,7 +105,12 @@ void TForm1::BitBtn1Click() {
     // No guard: the first failure leaves the window open with what the user chose, and is shown.
     if (!settingsRegistry_) throw std::logic_error("the settings were never loaded");
     ApplySettings(*this, *settingsRegistry_);
+    // What the session takes is the state just written, before the reload can change what the window shows.
+    const SessionSettings session = SessionSettingsOf(ChooseAllSettings(*this));
     LoadSettings();
+    // The registry holds the choice now; the running shell and session are told without writing it again.
+    ApplyToSession(session);
+    BroadcastPolicyChange();
     dialogs_.ShowMessage("Данные были успешно сохранены");
     Terminate();
 }

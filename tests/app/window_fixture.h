@@ -49,7 +49,8 @@ protected:
                                          FormOptions{.dpi = dpi,
                                                      .isUserAdmin = [admin] { return admin; },
                                                      .logonUserName = [] { return std::string("tester"); },
-                                                     .store = &store_});
+                                                     .store = &store_,
+                                                     .exportDialogs = exportDialogs_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
     }
@@ -122,6 +123,7 @@ protected:
 
     MemoryStore store_;
     FakeDialogs dialogs_;
+    ExportDialogs* exportDialogs_ = nullptr;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;
 };

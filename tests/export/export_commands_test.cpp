@@ -17,6 +17,7 @@
 #include "fake_form.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
+#include "window_fixture.h"
 
 namespace regtweak::testing {
 namespace {
@@ -318,6 +319,62 @@ TEST(Session, TakesTheMinimizeAnimation) {
         GTEST_SKIP() << "this system keeps no minimise animation setting (Wine)";
     ApplyToSession({std::nullopt, animates});
     EXPECT_EQ(SessionAnimates(), animates);
+}
+
+// The program's own window: the exports sit in its system menu, and OK tells the other windows.
+class ProgramWindow : public regtweak::test::WindowTest {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / (L"окно-" + std::to_wstring(GetCurrentProcessId()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        regtweak::test::WindowTest::TearDown();
+        fs::remove_all(folder_);
+    }
+
+    fs::path folder_;
+    FakeExportDialogs fakeExports_;
+};
+
+TEST_F(ProgramWindow, SystemMenuExportSavesTheWindowsStateAndWritesNoRegistry) {
+    exportDialogs_ = &fakeExports_;
+    Open();
+    const std::vector<std::string> before = store_.Snapshot();
+    Form().SetChecked(List::User, 0, true);
+    fakeExports_.regFile = Narrow((folder_ / L"state.reg").wstring());
+    SendMessageW(Form().Handle(), WM_SYSCOMMAND, kExportRegCommand, 0);
+    Pump();
+    EXPECT_TRUE(dialogs_.errors.empty());
+    EXPECT_NE(Contents(folder_ / L"state.reg").find(Utf16Le(u"\"NoClose\"=dword:00000001\r\n")),
+              std::string::npos);
+
+    fakeExports_.policyFolder = Narrow(folder_.wstring());
+    SendMessageW(Form().Handle(), WM_SYSCOMMAND, kExportPolicyCommand, 0);
+    Pump();
+    EXPECT_TRUE(fs::exists(folder_ / L"User" / L"Registry.pol"));
+    EXPECT_TRUE(fs::exists(folder_ / L"Machine" / L"Registry.pol"));
+    EXPECT_EQ(store_.Snapshot(), before);
+    EXPECT_FALSE(quit_);
+}
+
+TEST_F(ProgramWindow, WithoutExportDialogsTheSystemMenuIsLeftAlone) {
+    Open();
+    const HMENU menu = GetSystemMenu(Form().Handle(), FALSE);
+    EXPECT_EQ(GetMenuState(menu, kExportRegCommand, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+TEST_F(ProgramWindow, OkTellsOtherWindowsAndStillEndsWhenOneHangs) {
+    OtherWindow hung(true);
+    OtherWindow answering(false);
+    ASSERT_TRUE(hung.Exists() && answering.Exists());
+    Open();
+    Form().SetChecked(List::User, 0, true);
+    Click(Control::BitBtn1);
+    EXPECT_TRUE(answering.SawPolicy());
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Данные были успешно сохранены"});
+    EXPECT_TRUE(quit_);
 }
 
 }  // namespace
