@@ -18,8 +18,10 @@ namespace {
 }
 
 // The switch goes into the current key, ExplorerPolicyKey; afterwards RestrictRunKey holds exactly
-// "1".."n". It is emptied before the entries are written: the registry keeps a value's place when it is
-// overwritten, so an old "2" enumerated before an old "1" would load the list back in another order.
+// "1".."n", enumerated in that order. The registry keeps a value's place when it is overwritten, so the
+// entries already there are kept only when they come as "1", "2", ... in that order (the usual case, the
+// list as the last OK wrote it); otherwise an old "2" before an old "1" would load the list back in
+// another order, and the key is emptied first. Values that are no entry of the list go in either case.
 void StorePrograms(SettingsRegistry& registry, const ChosenSetting& chosen) {
     const std::string_view switchName = chosen.setting->value;
     registry.WriteDword(switchName, chosen.dword);
@@ -28,12 +30,27 @@ void StorePrograms(SettingsRegistry& registry, const ChosenSetting& chosen) {
         registry.CloseCurrent();
         FailedToSet(switchName);
     }
+    const std::size_t count = chosen.programs.size();
+    auto entryNumber = [count](const std::string& name) -> std::size_t {
+        if (name.empty() || name.size() > 10 || name[0] == '0') return 0;
+        std::size_t number = 0;
+        for (const char c : name) {
+            if (c < '0' || c > '9') return 0;
+            number = number * 10 + static_cast<std::size_t>(c - '0');
+        }
+        return number <= count ? number : 0;
+    };
     std::vector<std::string> names;
     registry.ListValueNames(names);
-    for (const std::string& name : names) registry.RemoveValue(name);
-    for (std::size_t i = 0; i < chosen.programs.size(); ++i) {
-        registry.WriteText(std::to_string(i + 1), chosen.programs[i]);
+    std::size_t expected = 1;
+    bool inOrder = true;
+    for (const std::string& name : names) {
+        if (const std::size_t number = entryNumber(name)) inOrder = inOrder && number == expected++;
     }
+    for (const std::string& name : names) {
+        if (!inOrder || entryNumber(name) == 0) registry.RemoveValue(name);
+    }
+    for (std::size_t i = 0; i < count; ++i) registry.WriteText(std::to_string(i + 1), chosen.programs[i]);
 }
 
 void Store(SettingsRegistry& registry, const ChosenSetting& chosen) {
