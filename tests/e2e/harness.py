@@ -21,10 +21,15 @@ APP_TITLE = "Regtweak"  # the exe's file name by the application-title rule; cap
 GROUP_BOX_1 = 100
 USER_LIST = 101
 USERS_LIST = 104
+MEMO1 = 102
 EDIT1 = 107
 LIST_BOX_1 = 108
+BUTTON1 = 109
+BUTTON2 = 110
 EDIT2 = 111
 EDIT3 = 112
+# The value editors: at most one of them (the program list counting with its two buttons) is visible.
+EDITORS = (EDIT1, LIST_BOX_1, BUTTON1, BUTTON2, EDIT2, EDIT3)
 
 # The trees that hold the seven keys of the settings: the four policy keys (RestrictRun below Explorer),
 # Desktop with WindowMetrics below it, and the machine's Control key.
@@ -54,6 +59,8 @@ SETTING_VALUES = {
     WINDOW_METRICS: ["MinAnimate"],
     CONTROL: ["WaitToKillServiceTimeout"],
 }
+
+SAVED_MESSAGE = "Данные были успешно сохранены"
 
 UNRELATED_NAME = "E2E не трогать"
 UNRELATED_DATA = "чужое значение | C:\\Путь"
@@ -93,6 +100,7 @@ class Control:
         self.rect = tuple(int(n) for n in rect.split(","))
         self.text = unescape(text)
         self.items = []  # (text, item data, selected) for list boxes
+        self.item_rects = []  # each entry's row (x, y, w, h) in the window's client area
 
 
 class WindowTexts:
@@ -112,7 +120,8 @@ class WindowTexts:
                 else:
                     self.controls[last.id] = last
             elif fields[0] == "item":
-                last.items.append((unescape(fields[4]), int(fields[2]), fields[3] == "1"))
+                last.items.append((unescape(fields[5]), int(fields[2]), fields[3] == "1"))
+                last.item_rects.append(tuple(int(n) for n in fields[4].split(",")))
             elif fields[0] == "focus":
                 self.focus_id = int(fields[2])
 
@@ -125,6 +134,18 @@ class WindowTexts:
     def checked(self, ident):
         """Indices of the marked items of a check list: the list keeps each item's mark as its data."""
         return {i for i, (_, data, _) in enumerate(self.controls[ident].items) if data != 0}
+
+    def selected(self, ident):
+        """The selected entry of a single-selection list, -1 when none is."""
+        return next((i for i, (_, _, chosen) in enumerate(self.controls[ident].items) if chosen), -1)
+
+    def visible_editors(self):
+        return {ident for ident in EDITORS if self.controls[ident].visible}
+
+    def screen_point(self, x, y):
+        """A point of the window's client area on the screen; without a window manager the X window is
+        exactly the client area."""
+        return self.window.rect[0] + x, self.window.rect[1] + y
 
 
 def parse_export(output):
@@ -280,8 +301,30 @@ class Session:
         finally:
             self.end_program(program)
 
+    def confirm_saved(self, program):
+        """After OK: the success message shows, its OK ends the program; returns the exit status."""
+        check(self.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")
+        shown = self.tool("message-box", APP_TITLE, "0").strip()
+        check(shown == SAVED_MESSAGE, f"the message says {shown!r}, expected {SAVED_MESSAGE!r}")
+        self.tool("press-button", APP_TITLE, "OK")
+        return self.wait_exit(program)
+
     def texts(self, title=MAIN_TITLE):
         return WindowTexts(self.tool("texts", title))
+
+    def wait_texts(self, what, probe, title=MAIN_TITLE, seconds=30.0):
+        """Polls the window until probe(texts) holds, and returns those texts. Input reaches the program
+        a moment after xdotool returns; on a timeout the message says what the window showed last."""
+        last = [None]
+
+        def attempt():
+            last[0] = self.texts(title)
+            return last[0] if probe(last[0]) else None
+
+        try:
+            return wait_until(what, attempt, seconds)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; last seen:\n{self.tool('texts', title)}") from None
 
     # --- the keyboard -------------------------------------------------------------------------------
 
@@ -291,14 +334,64 @@ class Session:
         check(done.returncode == 0, f"xdotool {' '.join(args)} failed: {done.stderr.decode()}")
         return done.stdout.decode()
 
-    def press_keys(self, *keys, title=MAIN_TITLE):
-        """Types keys into the window: without a window manager keys reach only the focused X window."""
+    def focus_window(self, title=MAIN_TITLE):
+        """Without a window manager keys reach only the focused X window."""
         # Only a mapped X window can take the focus; Wine maps it a moment after the window is shown.
+        # The title is a regular expression to xdotool: anchored, so "Open" finds no other window.
+        pattern = "^" + "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in title) + "$"
         found = wait_until(f"the X window {title!r}",
-                           lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                           lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
                                                   env=self.env, capture_output=True, timeout=60).stdout.split())
         self.xdotool("windowfocus", "--sync", found[0].decode())
+
+    def press_keys(self, *keys, title=MAIN_TITLE):
+        """Types keys into the window."""
+        self.focus_window(title)
         self.xdotool("key", *keys)
+
+    def type_text(self, text, title=MAIN_TITLE):
+        """Types characters into the window's focused control. xdotool lends a spare key code to each
+        character missing from the keyboard map; the Shift press first and the pause between characters
+        keep Wine from losing the first of them and those typed while the map changes."""
+        self.focus_window(title)
+        self.xdotool("key", "shift")
+        self.xdotool("type", "--delay", "100", "--", text)
+
+    def click(self, texts, x, y, count=1):
+        """Clicks the left button count times at a point of the window's client area."""
+        screen_x, screen_y = texts.screen_point(x, y)
+        self.xdotool("mousemove", str(screen_x), str(screen_y), "click", "--repeat", str(count),
+                     "--delay", "80", "1")
+
+    def click_control(self, texts, ident, count=1):
+        x, y, width, height = texts.controls[ident].rect
+        self.click(texts, x + width // 2, y + height // 2, count)
+
+    @staticmethod
+    def in_sight(texts, ident, index):
+        y, height = texts.controls[ident].item_rects[index][1::2]
+        list_y, list_height = texts.controls[ident].rect[1::2]
+        return list_y <= y and y + height <= list_y + list_height
+
+    def click_item(self, texts, ident, index, count=1, check_square=False):
+        """Clicks an entry of a list: on its caption, or on the check square at its left end, as high
+        as the row."""
+        check(self.in_sight(texts, ident, index), f"entry {index} of list {ident} is out of sight")
+        x, y, width, height = texts.controls[ident].item_rects[index]
+        self.click(texts, x + height // 2 if check_square else x + min(width // 2, 150), y + height // 2, count)
+
+    def select_item(self, texts, ident, index):
+        """Selects an entry of a list as a person would: a click on it when it is in sight, otherwise a
+        click on one that is and the arrow keys from the top, which scroll it into sight. Returns the
+        texts once it is selected."""
+        if self.in_sight(texts, ident, index):
+            self.click_item(texts, ident, index)
+        else:
+            shown = next(i for i in range(len(texts.controls[ident].items)) if self.in_sight(texts, ident, i))
+            self.click_item(texts, ident, shown)
+            self.press_keys("Home", *["Down"] * index)
+        return self.wait_texts(f"entry {index} of list {ident} selected",
+                               lambda t: t.selected(ident) == index and self.in_sight(t, ident, index))
 
     # --- the registry -------------------------------------------------------------------------------
 
@@ -316,32 +409,50 @@ class Session:
 
     def clear_setting_values(self):
         present = self.export(["--flat", RESTRICT_RUN, *SETTING_VALUES])
+        changes = []
         for key, names in SETTING_VALUES.items():
             values = present.get(key.upper(), (key, {}))[1]
-            for name in names:
-                if name.upper() in values:
-                    self.reg("delete", key, "/v", name)
+            changes += [(key, name, None) for name in names if name.upper() in values]
         if RESTRICT_RUN.upper() in present:
-            self.reg("delete", RESTRICT_RUN)
+            changes.append((RESTRICT_RUN, None, None))
+        self.change_registry(changes)
 
-    def add_unrelated_values(self):
-        """A value in each of the seven keys that the program must never touch. Every value of the
-        allowed-programs key is a list entry, so there it is a subkey holding the value. One import:
-        seven starts of reg.exe would cost seconds."""
+    def change_registry(self, changes):
+        """Applies (key, name, data) changes in one reg import: seven starts of reg.exe would cost
+        seconds. data is an int (REG_DWORD), a str (REG_SZ) or None (the value deleted); a None name with
+        None data deletes the key, with the data "" it makes the key with no value at all."""
+        if not changes:
+            return
         roots = {"HKCU": "HKEY_CURRENT_USER", "HKLM": "HKEY_LOCAL_MACHINE"}
         lines = ["Windows Registry Editor Version 5.00", ""]
-        quoted = UNRELATED_DATA.replace("\\", "\\\\").replace('"', '\\"')
-        for key in SEVEN_KEYS:
-            if key == RESTRICT_RUN:
-                key += "\\" + UNRELATED_NAME
+
+        def quoted(text):
+            return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+        for key, name, data in changes:
             root, rest = key.split("\\", 1)
-            lines += [f"[{roots[root]}\\{rest}]", f'"{UNRELATED_NAME}"="{quoted}"', ""]
+            if name is None:
+                lines += [f"[{'-' if data is None else ''}{roots[root]}\\{rest}]", ""]
+                continue
+            if data is None:
+                stored = "-"
+            elif isinstance(data, int):
+                stored = f"dword:{data:08x}"
+            else:
+                stored = quoted(data)
+            lines += [f"[{roots[root]}\\{rest}]", f"{quoted(name)}={stored}", ""]
         with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "unrelated.reg")
+            path = os.path.join(folder, "changes.reg")
             with open(path, "w", encoding="utf-16") as file:
                 file.write("\r\n".join(lines))
             status, out, _ = self.wine("reg", "import", "Z:" + path.replace("/", "\\"))
         check(status == 0, f"reg import failed: {out}")
+
+    def add_unrelated_values(self):
+        """A value in each of the seven keys that the program must never touch. Every value of the
+        allowed-programs key is a list entry, so there it is a subkey holding the value."""
+        self.change_registry([(key + "\\" + UNRELATED_NAME if key == RESTRICT_RUN else key, UNRELATED_NAME,
+                               UNRELATED_DATA) for key in SEVEN_KEYS])
 
 
 def main(run):

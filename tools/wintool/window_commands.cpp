@@ -98,8 +98,10 @@ std::string ControlLine(const char* kind, HWND window, HWND top) {
            Number(rect.bottom - rect.top) + "|" + Escape(TextOf(window)) + "\n";
 }
 
-// "item|index|data|selected|text" for every entry of a list box.
-std::string ItemLines(HWND list) {
+// "item|index|data|selected|x,y,w,h|text" for every entry of a list box; the rectangle is the entry's
+// row in the client coordinates of `top`, so that a test can point the mouse at it. A row scrolled out
+// of sight lies outside the list's own rectangle.
+std::string ItemLines(HWND list, HWND top) {
     std::string out;
     LRESULT count = 0;
     if (!Ask(list, LB_GETCOUNT, 0, 0, count)) return out;
@@ -115,8 +117,13 @@ std::string ItemLines(HWND list) {
         }
         Ask(list, LB_GETITEMDATA, i, 0, data);
         Ask(list, LB_GETSEL, i, 0, selected);
+        RECT row{};
+        LRESULT found = LB_ERR;
+        if (!Ask(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&row), found) || found == LB_ERR) row = {};
+        MapWindowPoints(list, top, reinterpret_cast<POINT*>(&row), 2);
         out += "item|" + Number(i) + "|" + Number(data) + "|" + (selected > 0 ? "1" : "0") + "|" +
-               Escape(text) + "\n";
+               Number(row.left) + "," + Number(row.top) + "," + Number(row.right - row.left) + "," +
+               Number(row.bottom - row.top) + "|" + Escape(text) + "\n";
     }
     return out;
 }
@@ -133,7 +140,7 @@ int DumpTexts(const std::wstring& title) {
     std::string out = ControlLine("window", top, top);
     for (HWND child : Descendants(top)) {
         out += ControlLine("control", child, top);
-        if (IsListBox(child)) out += ItemLines(child);
+        if (IsListBox(child)) out += ItemLines(child, top);
     }
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
