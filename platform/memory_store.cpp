@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -59,8 +60,8 @@ struct Node {
     // thousands of values (a long allowed-programs list) cost no more per value than small ones.
     // Deleting leaves a hole that the next enumeration closes, so a run of deletions stays linear.
     StoredValue* FindValue(std::string_view valueName) {
-        const auto it = valueIndex.find(FoldName(valueName));
-        return it == valueIndex.end() ? nullptr : &values[it->second];
+        const std::optional<std::size_t> at = IndexOf(FoldName(valueName));
+        return at ? &values[*at] : nullptr;
     }
     // Replacing a value keeps its place in the enumeration, as the registry does.
     void Set(std::string_view valueName, std::uint32_t type, std::vector<std::uint8_t> data) {
@@ -69,7 +70,9 @@ struct Node {
             existing->data = std::move(data);
             return;
         }
-        valueIndex.emplace(FoldName(valueName), values.size());
+        std::u16string folded = FoldName(valueName);
+        valueIndex.emplace(folded, values.size());
+        foldedNames.push_back(std::move(folded));
         values.push_back(StoredValue{std::string(valueName), type, std::move(data)});
         erased.push_back(false);
     }
@@ -78,6 +81,7 @@ struct Node {
         if (it == valueIndex.end()) return false;
         erased[it->second] = true;
         values[it->second] = StoredValue{};
+        foldedNames[it->second].clear();
         valueIndex.erase(it);
         ++erasedCount;
         return true;
@@ -96,16 +100,35 @@ private:
         std::size_t kept = 0;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (erased[i]) continue;
-            if (kept != i) values[kept] = std::move(values[i]);
-            valueIndex[FoldName(values[kept].name)] = kept;
+            if (kept != i) {
+                values[kept] = std::move(values[i]);
+                foldedNames[kept] = std::move(foldedNames[i]);
+            }
+            valueIndex[foldedNames[kept]] = kept;
             ++kept;
         }
         values.resize(kept);
+        foldedNames.resize(kept);
+        lastFound = 0;
         erased.assign(kept, false);
         erasedCount = 0;
     }
 
+    // Callers mostly walk a key's values in order: the engine enumerates a value and then reads it, and
+    // rewrites a list as "1".."n". The value last found and the one after it are tried before the
+    // index, which keeps such a walk in order through memory where hashing would scatter it.
+    std::optional<std::size_t> IndexOf(const std::u16string& folded) const {
+        for (const std::size_t at : {lastFound, lastFound + 1}) {
+            if (at < values.size() && !erased[at] && foldedNames[at] == folded) return lastFound = at;
+        }
+        const auto it = valueIndex.find(folded);
+        if (it == valueIndex.end()) return std::nullopt;
+        return lastFound = it->second;
+    }
+
     mutable std::vector<StoredValue> values;
+    mutable std::vector<std::u16string> foldedNames;  // beside values, in the same order
+    mutable std::size_t lastFound = 0;
     mutable std::vector<bool> erased;
     mutable std::size_t erasedCount = 0;
     mutable std::unordered_map<std::u16string, std::size_t> valueIndex;
