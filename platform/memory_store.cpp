@@ -47,7 +47,10 @@ struct Node {
     std::u16string folded;
     Node* parent = nullptr;
     bool deleted = false;
-    std::string deletedPath;                     // where it was, for the call log of its remaining handles
+    // Fixed at creation, since a key never moves: every counted call names its key's path, and
+    // building it anew from the parents on each call made a long list cost several allocations per value.
+    // A deleted key keeps it for the call log of its remaining handles.
+    std::string fullPath;
     std::vector<std::shared_ptr<Node>> subkeys;  // insertion order
 
     std::shared_ptr<Node> FindSubkey(const std::u16string& foldedName) const {
@@ -90,10 +93,7 @@ struct Node {
         if (erasedCount != 0) Compact();
         return values;
     }
-    std::string Path() const {
-        if (deleted) return deletedPath;
-        return parent ? parent->Path() + "\\" + name : name;
-    }
+    const std::string& Path() const { return fullPath; }
 
 private:
     void Compact() const {
@@ -165,6 +165,7 @@ std::shared_ptr<Node> MakeRoot(std::string_view name) {
     auto node = std::make_shared<Node>();
     node->name = std::string(name);
     node->folded = FoldName(name);
+    node->fullPath = node->name;
     return node;
 }
 
@@ -188,9 +189,13 @@ struct MemoryStore::Impl {
         return it == handles.end() ? nullptr : it->second;
     }
 
-    // Counts the call, logs it and asks the fault hook; a non-zero answer is the call's result.
-    Status Enter(StoreCall call, const std::string& path, std::string_view name) {
-        const StoreCallInfo info{callCount++, call, path, std::string(name)};
+    // Counts the call, logs it and asks the fault hook; a non-zero answer is the call's result. The path
+    // is only built when someone looks at it: most calls are neither logged nor hooked.
+    template <typename PathFn>
+    Status Enter(StoreCall call, const PathFn& path, std::string_view name) {
+        const std::uint64_t sequence = callCount++;
+        if (!logging && !faultHook) return kSuccess;
+        const StoreCallInfo info{sequence, call, path(), std::string(name)};
         if (logging) log.push_back(info);
         return faultHook ? faultHook(info) : kSuccess;
     }
@@ -205,12 +210,15 @@ struct MemoryStore::Impl {
         return base + "\\" + std::string(path);
     }
 
-    bool IsDenied(const Node& node) const { return denied.count(FoldName(node.Path())) != 0; }
-    bool IsDenied(const std::string& path) const { return denied.count(FoldName(path)) != 0; }
+    bool IsDenied(const Node& node) const { return IsDenied(node.Path()); }
+    bool IsDenied(const std::string& path) const {
+        return !denied.empty() && denied.contains(FoldName(path));
+    }
 
     // The start of every counted call on an open key: count it, ask the fault hook, find the key.
     Status Begin(StoreCall call, KeyHandle key, std::string_view name, std::shared_ptr<Node>& node) {
-        if (const Status fault = Enter(call, PathOf(key), name)) return fault;
+        const auto path = [&] { return PathOf(key); };
+        if (const Status fault = Enter(call, path, name)) return fault;
         return Live(key, node);
     }
     Status Live(KeyHandle key, std::shared_ptr<Node>& node) const {
@@ -228,7 +236,8 @@ struct MemoryStore::Impl {
     };
     // The start of a call that names a key by a path below an open one.
     Status BeginPath(StoreCall call, KeyHandle base, std::string_view path, Walked& walked) {
-        if (const Status fault = Enter(call, Join(PathOf(base), path), path)) return fault;
+        const auto fullPath = [&] { return Join(PathOf(base), path); };
+        if (const Status fault = Enter(call, fullPath, path)) return fault;
         std::shared_ptr<Node> node;
         if (const Status status = Live(base, node)) return status;
         walked.badName = SplitPath(path, walked.parts);
@@ -259,6 +268,7 @@ struct MemoryStore::Impl {
         auto node = std::make_shared<Node>();
         node->name = std::string(name);
         node->folded = FoldName(name);
+        node->fullPath = parent.fullPath + "\\" + node->name;
         node->parent = &parent;
         parent.subkeys.push_back(node);
         return node;
@@ -285,13 +295,9 @@ struct MemoryStore::Impl {
         return node;
     }
 
-    void SnapshotOf(const Node& node, std::vector<std::string>& lines) const {
-        const std::string path = node.Path();
-        lines.push_back(path);
-        for (const auto& v : node.Values())
-            lines.push_back(path + " : [" + v.name + "] type " + std::to_string(v.type) + " = " +
-                            HexBytes(v.data));
-        for (const auto& sub : node.subkeys) SnapshotOf(*sub, lines);
+    static void Visit(const Node& node, const KeyVisitor& visit) {
+        visit(node.Path(), node.Values());
+        for (const auto& sub : node.subkeys) Visit(*sub, visit);
     }
 };
 
@@ -335,7 +341,8 @@ Status MemoryStore::CreateKey(KeyHandle base, std::string_view path, KeyHandle& 
 }
 
 Status MemoryStore::CloseKey(KeyHandle key) {
-    if (const Status fault = impl_->Enter(StoreCall::CloseKey, impl_->PathOf(key), {})) return fault;
+    const auto path = [&] { return impl_->PathOf(key); };
+    if (const Status fault = impl_->Enter(StoreCall::CloseKey, path, {})) return fault;
     if (key == kCurrentUserHandle || key == kLocalMachineHandle) return kSuccess;
     return impl_->handles.erase(key) ? kSuccess : kInvalidHandle;
 }
@@ -384,7 +391,6 @@ Status MemoryStore::DeleteKey(KeyHandle base, std::string_view path) {
     if (!target->parent || !target->subkeys.empty() || impl_->IsDenied(*target)) return kAccessDenied;
     auto& siblings = target->parent->subkeys;
     siblings.erase(std::find(siblings.begin(), siblings.end(), target));
-    target->deletedPath = target->Path();
     target->deleted = true;
     target->parent = nullptr;
     return kSuccess;
@@ -460,10 +466,19 @@ std::vector<std::string> MemoryStore::Subkeys(std::string_view keyPath) const {
     return names;
 }
 
+void MemoryStore::VisitKeys(const KeyVisitor& visit) const {
+    Impl::Visit(*impl_->currentUser, visit);
+    Impl::Visit(*impl_->localMachine, visit);
+}
+
 std::vector<std::string> MemoryStore::Snapshot() const {
     std::vector<std::string> lines;
-    impl_->SnapshotOf(*impl_->currentUser, lines);
-    impl_->SnapshotOf(*impl_->localMachine, lines);
+    VisitKeys([&lines](const std::string& path, const std::vector<StoredValue>& values) {
+        lines.push_back(path);
+        for (const auto& v : values)
+            lines.push_back(path + " : [" + v.name + "] type " + std::to_string(v.type) + " = " +
+                            HexBytes(v.data));
+    });
     std::sort(lines.begin(), lines.end());
     return lines;
 }

@@ -74,6 +74,10 @@ public:
     std::vector<std::string> Subkeys(std::string_view keyPath) const;
     // Every key and value of the whole store as sorted lines, to compare two states.
     std::vector<std::string> Snapshot() const;
+    // Every key of the whole store, each before its subkeys, with its values in enumeration order: one
+    // walk of the tree, where asking for each key by path walks it again from its root.
+    using KeyVisitor = std::function<void(const std::string& path, const std::vector<StoredValue>& values)>;
+    void VisitKeys(const KeyVisitor& visit) const;
 
     // Opening or creating the key (and creating a subkey below it, or deleting it) answers kAccessDenied.
     void DenyAccess(std::string_view keyPath);

@@ -117,9 +117,9 @@ std::vector<std::uint8_t> Bytes(FuzzedDataProvider& input, std::size_t maxLength
     return input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, maxLength));
 }
 
-std::vector<std::uint8_t> ValueData(FuzzedDataProvider& input) {
+std::vector<std::uint8_t> ValueData(FuzzedDataProvider& input, Reach& reach) {
     const auto choice = input.ConsumeIntegralInRange(0, 1023);
-    if (choice == 1023) {
+    if (choice == 1023 && reach.TakeHuge()) {
         // Far more data than any setting holds.
         return std::vector<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 200000),
                                          input.ConsumeIntegral<std::uint8_t>());
@@ -133,10 +133,10 @@ std::vector<std::uint8_t> ValueData(FuzzedDataProvider& input) {
         case 2:
         case 3:
         case 5:
-            return SzData(WindowText(input));
+            return SzData(WindowText(input, reach));
         case 4: {
             // Text cut short of its terminator, or of half a character.
-            auto data = SzData(WindowText(input));
+            auto data = SzData(WindowText(input, reach));
             data.resize(data.size() -
                         input.ConsumeIntegralInRange<std::size_t>(0, data.size() > 2 ? 3 : data.size()));
             return data;
@@ -152,11 +152,11 @@ std::uint32_t TypeChoice(FuzzedDataProvider& input) {
                                                   input.ConsumeIntegral<std::uint32_t>()});
 }
 
-void PutList(FuzzedDataProvider& input, MemoryStore& store) {
+void PutList(FuzzedDataProvider& input, Reach& reach, MemoryStore& store) {
     store.PutValue(testing::FullPath(KeyId::ExplorerPolicyKey), "RestrictRun", kRegDword, DwordData(1));
     // Mostly lists a user might keep; now and then one far longer than anyone would.
-    const auto count = input.ConsumeIntegralInRange(0, 63) == 63 ? input.ConsumeIntegralInRange(0, 3000)
-                                                                 : input.ConsumeIntegralInRange(0, 24);
+    const bool huge = input.ConsumeIntegralInRange(0, 63) == 63 && reach.TakeHuge();
+    const auto count = huge ? input.ConsumeIntegralInRange(0, 3000) : input.ConsumeIntegralInRange(0, 24);
     const auto nonText = input.ConsumeIntegralInRange(0, 8);  // every n-th entry is not text; 0 for none
     const KeyPath& key = KeyPathOf(KeyId::RestrictRunKey);
     KeyHandle handle = kNoKey;
@@ -173,11 +173,18 @@ void PutList(FuzzedDataProvider& input, MemoryStore& store) {
 
 }  // namespace
 
-std::string WindowText(FuzzedDataProvider& input) {
+Reach Reach::Of(const std::uint8_t* data, std::size_t size) {
+    // FNV-1a: every byte moves every bit, so no single mutation aims at the answer.
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001b3;
+    return Reach(hash % 128 == 0);
+}
+
+std::string WindowText(FuzzedDataProvider& input, Reach& reach) {
     std::string text;
     // An exhausted input reads as zeros: the cheap, common choices come first.
     const auto choice = input.ConsumeIntegralInRange(0, 1023);
-    if (choice == 1023) {
+    if (choice == 1023 && reach.TakeHuge()) {
         // A paste of 100,000 characters.
         text.assign(100000, static_cast<char>(input.ConsumeIntegralInRange('0', 'Z')));
         return text;
@@ -202,7 +209,7 @@ std::string WindowText(FuzzedDataProvider& input) {
     }
 }
 
-RegistryFacts BuildRegistry(FuzzedDataProvider& input, MemoryStore& store) {
+RegistryFacts BuildRegistry(FuzzedDataProvider& input, Reach& reach, MemoryStore& store) {
     RegistryFacts facts;
     const auto steps = input.ConsumeIntegralInRange(0, 48);
     for (int i = 0; i < steps && input.remaining_bytes() > 0; ++i) {
@@ -217,13 +224,13 @@ RegistryFacts BuildRegistry(FuzzedDataProvider& input, MemoryStore& store) {
                 }
                 break;
             case 15:
-                PutList(input, store);
+                PutList(input, reach, store);
                 break;
             default: {
                 std::string key = KeyPathChoice(input);
                 std::string name = ValueNameChoice(input);
                 const std::uint32_t type = TypeChoice(input);
-                store.PutValue(key, name, type, ValueData(input));
+                store.PutValue(key, name, type, ValueData(input, reach));
                 break;
             }
         }
@@ -231,7 +238,7 @@ RegistryFacts BuildRegistry(FuzzedDataProvider& input, MemoryStore& store) {
     return facts;
 }
 
-void EditWindow(FuzzedDataProvider& input, testing::FakeForm& form) {
+void EditWindow(FuzzedDataProvider& input, Reach& reach, testing::FakeForm& form) {
     const auto steps = input.ConsumeIntegralInRange(0, 40);
     for (int i = 0; i < steps && input.remaining_bytes() > 0; ++i) {
         switch (input.ConsumeIntegralInRange(0, 9)) {
@@ -246,11 +253,11 @@ void EditWindow(FuzzedDataProvider& input, testing::FakeForm& form) {
             case 3:
             case 4:
                 form.Text(input.PickValueInArray({Box::DriveLetters, Box::ServiceTimeout, Box::MenuDelay})) =
-                    WindowText(input);
+                    WindowText(input, reach);
                 break;
             case 5:
             case 6:
-                form.programs.push_back(WindowText(input));
+                form.programs.push_back(WindowText(input, reach));
                 break;
             case 7:
                 if (!form.programs.empty())

@@ -38,10 +38,13 @@ struct Tally {
     std::uint64_t states = 0;
     std::uint64_t violations = 0;
     std::uint64_t appliesFailed = 0;
+    std::uint64_t huge = 0;  // states that held one thing far larger than anyone keeps
     ~Tally() {
-        std::fprintf(stderr, "regtweak-fuzz: states tried %llu, violations %llu, applies that failed %llu\n",
-                     static_cast<unsigned long long>(states), static_cast<unsigned long long>(violations),
-                     static_cast<unsigned long long>(appliesFailed));
+        std::fprintf(
+            stderr,
+            "regtweak-fuzz: states tried %llu, violations %llu, applies that failed %llu, huge %llu\n",
+            static_cast<unsigned long long>(states), static_cast<unsigned long long>(violations),
+            static_cast<unsigned long long>(appliesFailed), static_cast<unsigned long long>(huge));
     }
 };
 Tally tally;
@@ -119,8 +122,9 @@ std::optional<std::size_t> FailedPosition(const std::exception& e, bool rangeErr
 void CheckOneState(const std::uint8_t* data, std::size_t size) {
     Run run(data, size);
     FuzzedDataProvider input(data, size);
+    Reach reach = Reach::Of(data, size);
     MemoryStore store;
-    const RegistryFacts facts = BuildRegistry(input, store);
+    const RegistryFacts facts = BuildRegistry(input, reach, store);
     const auto loadFault = ChooseFault(input);
     const auto applyFault = ChooseFault(input);
     const bool tinyList = input.ConsumeIntegralInRange(0, 15) == 15;
@@ -144,7 +148,8 @@ void CheckOneState(const std::uint8_t* data, std::size_t size) {
     for (const auto& [path, values] : original)
         if (loaded.at(path) != values) run.Violation("loading changed a value in " + path);
 
-    EditWindow(input, form);
+    EditWindow(input, reach, form);
+    if (reach.Taken()) ++tally.huge;
     const FormState window = form.State();
     InstallFault(store, applyFault);
     bool failed = false;

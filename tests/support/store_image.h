@@ -4,6 +4,7 @@
 // and the bad-input tests, which all ask "what changed, and was it ours to change?".
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,16 +41,12 @@ struct ImageValue {
 // Folded key path -> folded value name -> value; every key appears, with or without values.
 using StoreImage = std::map<std::string, std::map<std::string, ImageValue>>;
 
-inline void AddToImage(const MemoryStore& store, const std::string& path, StoreImage& image) {
-    auto& values = image[FoldAscii(path)];
-    for (const StoredValue& v : store.Values(path)) values[FoldAscii(v.name)] = ImageValue{v.type, v.data};
-    for (const std::string& sub : store.Subkeys(path)) AddToImage(store, path + "\\" + sub, image);
-}
-
 inline StoreImage ImageOf(const MemoryStore& store) {
     StoreImage image;
-    AddToImage(store, "HKCU", image);
-    AddToImage(store, "HKLM", image);
+    store.VisitKeys([&image](const std::string& path, const std::vector<StoredValue>& stored) {
+        auto& values = image[FoldAscii(path)];
+        for (const StoredValue& v : stored) values[FoldAscii(v.name)] = ImageValue{v.type, v.data};
+    });
     return image;
 }
 
@@ -58,22 +55,43 @@ inline bool IsSameOrBelow(std::string_view path, std::string_view key) {
            (path.size() == key.size() || path[key.size()] == '\\');
 }
 
+// The catalogue's keys and value names folded once: the checks below run for every value of every
+// picture, and folding them again each time made a long allowed-programs list dominate a fuzz run.
+struct FoldedCatalogue {
+    std::array<std::string, kKeyPaths.size()> keys;     // by KeyId
+    std::array<std::string, kCatalogue.size()> values;  // by catalogue position
+};
+
+inline const FoldedCatalogue& Folded() {
+    static const FoldedCatalogue folded = [] {
+        FoldedCatalogue f;
+        for (std::size_t i = 0; i < kKeyPaths.size(); ++i) f.keys[i] = FoldAscii(FullPath(kKeyPaths[i].id));
+        for (std::size_t i = 0; i < kCatalogue.size(); ++i) f.values[i] = FoldAscii(kCatalogue[i].value);
+        return f;
+    }();
+    return folded;
+}
+
+inline const std::string& FoldedPath(KeyId id) {
+    return Folded().keys[static_cast<std::size_t>(id)];
+}
+
 inline bool InProgramKey(std::string_view foldedPath) {
-    return IsSameOrBelow(foldedPath, FoldAscii(FullPath(kProgramListKey)));
+    return IsSameOrBelow(foldedPath, FoldedPath(kProgramListKey));
 }
 
 // The setting that owns this value, if any.
 inline const Setting* OwnerOf(std::string_view foldedPath, std::string_view foldedName) {
-    for (const Setting& s : kCatalogue)
-        if (FoldAscii(FullPath(s.key)) == foldedPath && FoldAscii(s.value) == foldedName) return &s;
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i)
+        if (Folded().values[i] == foldedName && FoldedPath(kCatalogue[i].key) == foldedPath)
+            return &kCatalogue[i];
     return nullptr;
 }
 
 // A key the program may create: one of the catalogue's keys or a key above one.
 inline bool MayBeCreated(std::string_view foldedPath) {
-    return std::any_of(kKeyPaths.begin(), kKeyPaths.end(), [&](const KeyPath& k) {
-        return IsSameOrBelow(FoldAscii(FullPath(k.id)), foldedPath);
-    });
+    return std::any_of(Folded().keys.begin(), Folded().keys.end(),
+                       [&](const std::string& key) { return IsSameOrBelow(key, foldedPath); });
 }
 
 inline std::optional<ImageValue> Find(const StoreImage& image, const std::string& path,
@@ -115,8 +133,8 @@ inline std::vector<std::string> SettingsTouchedFrom(std::size_t first, const Sto
     std::vector<std::string> touched;
     for (std::size_t i = first; i < kCatalogue.size(); ++i) {
         const Setting& s = kCatalogue[i];
-        const std::string path = FoldAscii(FullPath(s.key));
-        const std::string name = FoldAscii(s.value);
+        const std::string& path = FoldedPath(s.key);
+        const std::string& name = Folded().values[i];
         if (Find(before, path, name) != Find(after, path, name)) touched.push_back(std::string(s.value));
         if (s.kind != Kind::ProgramList) continue;
         auto programKeys = [](const StoreImage& image) {
