@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/wintool/clipboard_command.h"
+#include "tools/wintool/key_security.h"
 #include "tools/wintool/registry_commands.h"
 #include "tools/wintool/text.h"
 #include "tools/wintool/window_commands.h"
@@ -26,12 +28,16 @@ constexpr char kUsage[] =
     "  message-box TITLE SECONDS          wait for a dialog (#32770) with that caption, print its text\n"
     "  press-button TITLE BUTTON-TEXT     click a button of that window ('&' ignored)\n"
     "  close TITLE                        close that window as its title bar's close button does\n"
+    "  hold-desktop TITLE SECONDS         keep a hidden window of that title, and so Wine's desktop\n"
     "  reg-export [--raw] KEY... [--flat KEY...]\n"
     "                                     every key and value below each KEY (a --flat KEY: its own values)\n"
     "                                       path  and  path|name|type|data  (raw: type number, hex data)\n"
     "  reg-set KEY NAME TYPE DATA         TYPE REG_SZ, REG_DWORD, ... or any type (or number) + ':hex'\n"
     "  reg-restore KEY... [--flat KEY...] < RAW-EXPORT\n"
     "                                     make the keys hold exactly what a raw export of them printed\n"
+    "  deny-write KEY                     deny everyone setting values and creating subkeys there\n"
+    "  allow-write KEY                    drop every entry of the key's DACL that denies everyone\n"
+    "  set-clipboard < TEXT               put UTF-8 text from stdin on the clipboard as Unicode text\n"
     "Fields: '\\' '|' and control characters as \\\\ \\x7c \\n \\0 ...; in paths '%' '|' as %25 %7C.\n";
 
 bool ParseSeconds(const std::wstring& text, double& seconds) {
@@ -54,6 +60,9 @@ int Run(const std::vector<std::wstring>& args) {
     }
     if (command == L"press-button" && n == 3) return wintool::PressButton(args[1], args[2]);
     if (command == L"close" && n == 2) return wintool::CloseWindow(args[1]);
+    if (command == L"hold-desktop" && n == 3 && ParseSeconds(args[2], seconds)) {
+        return wintool::HoldDesktop(args[1], seconds);
+    }
     if (command == L"reg-export" || command == L"reg-restore") {
         const bool raw = command == L"reg-export" && n > 1 && args[1] == L"--raw";
         std::vector<wintool::KeyArg> keys;
@@ -69,6 +78,9 @@ int Run(const std::vector<std::wstring>& args) {
         return command == L"reg-export" ? wintool::ExportKeys(keys, raw) : wintool::RestoreKeys(keys);
     }
     if (command == L"reg-set" && n == 5) return wintool::SetValue(args[1], args[2], args[3], args[4]);
+    if (command == L"deny-write" && n == 2) return wintool::DenyWrite(args[1]);
+    if (command == L"allow-write" && n == 2) return wintool::AllowWrite(args[1]);
+    if (command == L"set-clipboard" && n == 1) return wintool::SetClipboardText();
     return 2;
 }
 

@@ -2,11 +2,7 @@
 
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -234,15 +230,6 @@ LSTATUS Store(HKEY key, const std::wstring& name, DWORD type, const Bytes& data)
                           static_cast<DWORD>(data.size()));
 }
 
-std::string ReadStdin() {
-    std::fflush(stdin);
-    _setmode(_fileno(stdin), _O_BINARY);
-    std::string all;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) all.append(buffer, n);
-    return all;
-}
-
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -353,6 +340,14 @@ bool Restore(const KeyPath& where, const Snapshot& snapshot, const std::wstring&
 }
 
 }  // namespace
+
+bool ParseKeyArg(const std::wstring& key, HKEY& root, std::wstring& sub) {
+    const std::optional<KeyPath> where = ParseKey(key);
+    if (!where) return false;
+    root = where->root;
+    sub = where->sub;
+    return true;
+}
 
 int ExportKeys(const std::vector<KeyArg>& keys, bool raw) {
     std::string out;

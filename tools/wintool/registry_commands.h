@@ -2,6 +2,8 @@
 // The registry as the tests see it, in UTF-8, with exact bytes when asked: `wine reg query` loses
 // non-ASCII text and cannot write data without a terminator or of odd types.
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct KeyArg {
     std::wstring key;
     bool flat = false;
 };
+
+// A key argument's root and the path below it; false for an unknown root.
+bool ParseKeyArg(const std::wstring& key, HKEY& root, std::wstring& sub);
 
 // Each returns the exit status.
 int ExportKeys(const std::vector<KeyArg>& keys, bool raw);

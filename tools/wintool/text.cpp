@@ -126,4 +126,13 @@ void Print(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+std::string ReadStdin() {
+    std::fflush(stdin);
+    _setmode(_fileno(stdin), _O_BINARY);
+    std::string all;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) all.append(buffer, n);
+    return all;
+}
+
 }  // namespace wintool

@@ -23,5 +23,7 @@ std::optional<std::vector<std::uint8_t>> FromHex(std::string_view hex);
 
 // Writes bytes to stdout as they are: no CRLF translation.
 void Print(std::string_view text);
+// All of stdin, as its bytes: no CRLF translation.
+std::string ReadStdin();
 
 }  // namespace wintool

@@ -13,5 +13,8 @@ int WaitMessageBox(const std::wstring& title, double seconds);
 int PressButton(const std::wstring& title, const std::wstring& buttonText);
 // Asks the window to close, as its title bar's close button does.
 int CloseWindow(const std::wstring& title);
+// Keeps a hidden window of that title for the given time. Under Wine the desktop process lives as long
+// as a window does, and a new one writes below HKLM's Control key, which a test may have made read-only.
+int HoldDesktop(const std::wstring& title, double seconds);
 
 }  // namespace wintool
