@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/hex_code.h"
+#include "app/system_library.h"
 #include "platform/atomic_file.h"
 #include "platform/system_message.h"
 #include "platform/win32_text.h"
@@ -30,9 +32,11 @@ using ComPtr = std::unique_ptr<T, ComRelease>;
 // The folder picker needs COM on this thread; a thread already in another apartment model is fine.
 class ComScope {
 public:
-    ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComScope()
+        : initialized_(SUCCEEDED(ComLibrary().Get<decltype(CoInitializeEx)>("CoInitializeEx")(
+              nullptr, COINIT_APARTMENTTHREADED))) {}
     ~ComScope() {
-        if (initialized_) CoUninitialize();
+        if (initialized_) ComLibrary().Get<decltype(CoUninitialize)>("CoUninitialize")();
     }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
@@ -70,9 +74,11 @@ std::optional<std::string> Win32ExportDialogs::ChooseRegFile(HWND owner) {
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.lpstrDefExt = L"reg";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    if (!GetSaveFileNameW(&ofn)) {
-        const DWORD error = CommDlgExtendedError();
-        if (error != 0) throw std::runtime_error("Save dialog error " + std::to_string(error));
+    if (!CommonDialogLibrary().Get<decltype(GetSaveFileNameW)>("GetSaveFileNameW")(&ofn)) {
+        const DWORD error =
+            CommonDialogLibrary().Get<decltype(CommDlgExtendedError)>("CommDlgExtendedError")();
+        if (error != 0)
+            throw std::runtime_error("Не удалось открыть окно сохранения файла (код " + HexCode(error) + ")");
         return std::nullopt;
     }
     return Narrow(buffer.c_str());
@@ -81,7 +87,8 @@ std::optional<std::string> Win32ExportDialogs::ChooseRegFile(HWND owner) {
 std::optional<std::string> Win32ExportDialogs::ChoosePolicyFolder(HWND owner) {
     const ComScope com;
     IFileOpenDialog* raw = nullptr;
-    CheckHr(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&raw)));
+    const auto createInstance = ComLibrary().Get<decltype(CoCreateInstance)>("CoCreateInstance");
+    CheckHr(createInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&raw)));
     const ComPtr<IFileOpenDialog> dialog(raw);
     FILEOPENDIALOGOPTIONS options = 0;
     CheckHr(dialog->GetOptions(&options));
@@ -95,7 +102,8 @@ std::optional<std::string> Win32ExportDialogs::ChoosePolicyFolder(HWND owner) {
     const ComPtr<IShellItem> item(rawItem);
     PWSTR path = nullptr;
     CheckHr(item->GetDisplayName(SIGDN_FILESYSPATH, &path));
-    const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, &CoTaskMemFree);
+    const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(
+        path, ComLibrary().Get<decltype(CoTaskMemFree)>("CoTaskMemFree"));
     return Narrow(path);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/check_list.h"
 #include "app/descriptions.h"
+#include "app/hex_code.h"
 #include "app/main_window.h"
 #include "app/setting_change.h"
 #include "app/value_editors.h"
@@ -22,16 +23,6 @@ void ShowDescription(HWND pane, List list, int index) {
     SetWindowTextW(pane, L"");
     const std::string_view text = DescriptionOf(list, index);
     if (!text.empty()) SetWindowTextW(pane, Widen(text).c_str());
-}
-
-std::string HexCode(DWORD code) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    do {
-        hex.insert(hex.begin(), kDigits[code % 16]);
-        code /= 16;
-    } while (code != 0);
-    return "0x" + hex;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/open_file_names.h"
+#include "app/system_library.h"
 #include "platform/win32_text.h"
 
 namespace regtweak {
@@ -53,14 +54,15 @@ OpenDialogResult Win32Dialogs::OpenPrograms(HWND owner, std::string_view initial
         ofn.lpstrFile = buffer.data();
         ofn.nMaxFile = size;
         ofn.Flags = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_ENABLESIZING | OFN_EXPLORER;
-        if (GetOpenFileNameW(&ofn)) {
+        if (CommonDialogLibrary().Get<decltype(GetOpenFileNameW)>("GetOpenFileNameW")(&ofn)) {
             OpenDialogResult result{OpenDialogResult::Outcome::Chosen, {}, 0};
             for (const std::wstring& path : SplitChosenFiles(buffer, ofn.nFileOffset)) {
                 result.paths.push_back(Narrow(path));
             }
             return result;
         }
-        const DWORD error = CommDlgExtendedError();
+        const DWORD error =
+            CommonDialogLibrary().Get<decltype(CommDlgExtendedError)>("CommDlgExtendedError")();
         if (error == 0) return {OpenDialogResult::Outcome::Cancelled, {}, 0};
         if (error != FNERR_BUFFERTOOSMALL || size >= kLargestFileBuffer) {
             return {OpenDialogResult::Outcome::Failed, {}, error};

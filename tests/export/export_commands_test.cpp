@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/setting_change.h"
 #include "export_states.h"
@@ -376,6 +377,43 @@ TEST_F(ProgramWindow, OkTellsOtherWindowsAndStillEndsWhenOneHangs) {
     EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Данные были успешно сохранены"});
     EXPECT_TRUE(quit_);
 }
+
+// The Windows dialogs behind the two menu items: their libraries are loaded when first asked for, and
+// each dialog opens and answers a cancel with no path. A watcher closes whatever window the dialog shows.
+class RealDialog : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RealDialog, OpensAndCancelsWithNoPath) {
+    std::atomic<bool> done{false};
+    std::atomic<int> closed{0};
+    std::thread watcher([&] {
+        std::pair<DWORD, std::atomic<int>*> search{GetCurrentProcessId(), &closed};
+        while (!done) {
+            EnumWindows(
+                [](HWND window, LPARAM data) -> BOOL {
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(window, &owner);
+                    auto& [process, closed] = *reinterpret_cast<std::pair<DWORD, std::atomic<int>*>*>(data);
+                    if (owner == process && IsWindowVisible(window)) {
+                        PostMessageW(window, WM_CLOSE, 0, 0);
+                        ++*closed;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            Sleep(50);
+        }
+    });
+    Win32ExportDialogs dialogs;
+    const std::optional<std::string> chosen =
+        GetParam() ? dialogs.ChooseRegFile(nullptr) : dialogs.ChoosePolicyFolder(nullptr);
+    done = true;
+    watcher.join();
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_GT(closed.load(), 0) << "no dialog window was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, RealDialog, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "RegFile" : "PolicyFolder"; });
 
 }  // namespace
 }  // namespace regtweak::testing

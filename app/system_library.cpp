@@ -1,0 +1,29 @@
+#include "app/system_library.h"
+
+#include <stdexcept>
+
+#include "platform/system_message.h"
+
+namespace regtweak {
+
+FARPROC SystemLibrary::Address(const char* name) {
+    if (!module_) {
+        module_.reset(LoadLibraryExW(fileName_, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        if (!module_) throw std::runtime_error(SystemMessage(GetLastError()));
+    }
+    const FARPROC address = GetProcAddress(module_.get(), name);
+    if (address == nullptr) throw std::runtime_error(SystemMessage(GetLastError()));
+    return address;
+}
+
+SystemLibrary& CommonDialogLibrary() {
+    static SystemLibrary library(L"comdlg32.dll");
+    return library;
+}
+
+SystemLibrary& ComLibrary() {
+    static SystemLibrary library(L"ole32.dll");
+    return library;
+}
+
+}  // namespace regtweak
