@@ -11,7 +11,7 @@ long-text:      100,000-character texts stored as the menu delay and as an allow
 wrong-types:    every setting stored with a type it does not read (REG_SZ, REG_BINARY, REG_QWORD): the
                 window shows what loading makes of it, Esc writes nothing, OK deletes what shows cleared.
 many-programs:  10,000 allowed programs with non-text values among them: the text ones load and save back
-                as "1".."n" in the order the window shows them.
+                as "1".."n" in the order loading found them.
 read-only-key:  HKLM's Control key refuses writes: the service timeout shows cleared, OK with it set stops
                 at its failure after every per-user setting is written, and with it cleared saves.
 """
@@ -21,8 +21,8 @@ import sys
 from contextlib import contextmanager
 
 import harness
-from harness import (CONTROL, DESKTOP, EDIT1, EDIT2, EDIT3, EXPLORER, LIST_BOX_1, NETWORK, RESTRICT_RUN,
-                     SYSTEM, USER_LIST, USERS_LIST, WINDOW_METRICS, check)
+from harness import (CONTROL, DESKTOP, EDIT1, EDIT2, EDIT3, EXPLORER, LIST_BOX_1, RESTRICT_RUN, USER_LIST,
+                     USERS_LIST, WINDOW_METRICS, check)
 
 REG_SZ, REG_BINARY, REG_DWORD, REG_QWORD = 1, 3, 4, 11
 RANGE_ERROR = "Range check error."
@@ -52,10 +52,8 @@ def put_values(session, changes, subtree=None):
         lines.append(key)
         lines += [f"{key}|{name}|{kind}|{data.hex()}" for name, value in values.items()
                   if value is not None for kind, data in [value]]
-    if subtree is not None:
-        session.tool("reg-restore", subtree, "--flat", *keys, stdin="\n".join(lines) + "\n")
-    else:
-        session.tool("reg-restore", "--flat", *keys, stdin="\n".join(lines) + "\n")
+    whole = [subtree] if subtree is not None else []
+    session.tool("reg-restore", *whole, "--flat", *keys, stdin="\n".join(lines) + "\n")
 
 
 def value(export, key, name):
@@ -115,7 +113,8 @@ def expect_error(session, wanted):
     shown = session.tool("message-box", harness.APP_TITLE, "0").strip()
     check(shown == wanted, f"the error box says {shown!r}, expected {wanted!r}")
     session.tool("press-button", harness.APP_TITLE, "OK")
-    harness.wait_until("the error box to close", lambda: not session.tool_ok("wait-window", harness.APP_TITLE, "0"))
+    harness.wait_until("the error box to close",
+                       lambda: not session.tool_ok("wait-window", harness.APP_TITLE, "0"))
 
 
 def select_item(session, ident, index, editors):
@@ -307,23 +306,22 @@ NON_TEXT = {"0": (REG_DWORD, (7).to_bytes(4, "little")), "5000": (REG_DWORD, (1)
 
 
 def many_programs(session):
-    entries = {str(i): (REG_SZ, text_bytes(f"C:\\Программы\\{i:05}\\app.exe")) for i in range(1, PROGRAM_COUNT + 1)}
+    entries = {str(i): (REG_SZ, text_bytes(f"C:\\Программы\\{i:05}\\app.exe"))
+               for i in range(1, PROGRAM_COUNT + 1)}
     entries.update(NON_TEXT)
-    texts_stored = {data.decode("utf-16-le")[:-1] for kind, data in entries.values() if kind == REG_SZ}
     session.change_registry([(EXPLORER, "RestrictRun", 1)])
     put_values(session, {RESTRICT_RUN: entries}, subtree=RESTRICT_RUN)
     add_unrelated(session)
     before = session.export()
 
+    # Reading 10,000 entries out of the window takes half a minute under Wine; what OK stores is the list
+    # in the window's order. Loading takes the values in the registry's order, which Wine sorts by name.
     with session.running_program() as program:
-        shown = session.texts().entries(LIST_BOX_1)
-        check(len(shown) == len(texts_stored) and set(shown) == texts_stored,
-              f"the list shows {len(shown)} entries, {len(set(shown) ^ texts_stored)} of them differing "
-              f"from the {len(texts_stored)} text values stored")
         save(session, program)
 
+    listed = [data.decode("utf-16-le")[:-1] for _, (kind, data) in sorted(entries.items()) if kind == REG_SZ]
     edits = {(RESTRICT_RUN, name): None for name in entries}
-    edits.update({(RESTRICT_RUN, str(i)): ("REG_SZ", entry) for i, entry in enumerate(shown, 1)})
+    edits.update({(RESTRICT_RUN, str(i)): ("REG_SZ", entry) for i, entry in enumerate(listed, 1)})
     expect_registry(session, changed(before, edits), "after saving 10,000 programs")
 
 
