@@ -54,7 +54,6 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
     try {
         dpi_ = options_.dpi.value_or(GetDpiForWindow(window_.get()));
         CreateControls();
-        ApplyDpi(dpi_, nullptr);
         if (options_.exportDialogs != nullptr) AddExportCommands(window_.get());
     } catch (...) {
         DestroyQuietly();

@@ -83,10 +83,14 @@ private:
     void OnCommand(Control control, WORD code);
     void OnActivate(bool active);
 
+    // Creates every control where the layout puts it at the current DPI, in the window's font, and
+    // sizes the client area.
     void CreateControls();
-    // Lays out every control, the font, the item heights and the glyphs for dpi, and sizes the client
-    // area; suggested is where the system wants the window after a DPI change.
+    // Moves every control and the window to dpi; suggested is where the system wants the window.
     void ApplyDpi(UINT dpi, const RECT* suggested);
+    // The font, the item heights and the glyphs for the current DPI.
+    void ApplyFontAndGlyphs();
+    void FitFrameToClient();
     // The window size whose client area is the layout's at the current DPI.
     SIZE FrameSizeForClient() const;
     void FocusNextTabStop(bool backward);

@@ -80,6 +80,8 @@ void TForm1::CreateControls() {
                 break;
         }
     }
+    // The font first: a list box works out its item positions anew when its font changes.
+    ApplyFontAndGlyphs();
     for (const Setting& setting : kCatalogue) {
         SendMessageW(ListOf(setting.list), LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(Widen(setting.caption).c_str()));
@@ -91,41 +93,52 @@ void TForm1::CreateControls() {
         SetWindowPos(ControlHandle(row.control), HWND_TOP, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
+    FitFrameToClient();
 }
 
 void TForm1::ApplyDpi(UINT dpi, const RECT* suggested) {
     dpi_ = dpi;
-    font_.reset(CreateFontW(ScaleToDpi(kFontHeight96, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, Widen(kFontFace).c_str()));
-    const int itemHeight = ScaleToDpi(kItemHeight96, dpi);
     for (const ControlLayout& row : kLayout) {
-        const HWND control = ControlHandle(row.control);
         const RECT r = ScaledRect(row.rect, dpi);
-        SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+        SetWindowPos(ControlHandle(row.control), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
-        // A new font resets a list box's item height, so the height comes after it.
-        if (row.kind == ControlKind::CheckList || row.kind == ControlKind::ListBox) {
-            SendMessageW(control, LB_SETITEMHEIGHT, 0, itemHeight);
-        }
     }
-    okGlyph_ = MakeButtonGlyph(Glyph::Ok, dpi);
-    cancelGlyph_ = MakeButtonGlyph(Glyph::Cancel, dpi);
-    SendMessageW(ControlHandle(Control::BitBtn1), BM_SETIMAGE, IMAGE_BITMAP,
-                 reinterpret_cast<LPARAM>(okGlyph_.get()));
-    SendMessageW(ControlHandle(Control::BitBtn2), BM_SETIMAGE, IMAGE_BITMAP,
-                 reinterpret_cast<LPARAM>(cancelGlyph_.get()));
-
+    ApplyFontAndGlyphs();
     if (suggested != nullptr) {
         SetWindowPos(window_.get(), nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    FitFrameToClient();
+    RedrawWindow(window_.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void TForm1::ApplyFontAndGlyphs() {
+    font_.reset(CreateFontW(ScaleToDpi(kFontHeight96, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, Widen(kFontFace).c_str()));
+    const int itemHeight = ScaleToDpi(kItemHeight96, dpi_);
+    for (const ControlLayout& row : kLayout) {
+        const HWND control = ControlHandle(row.control);
+        // Not redrawn here: a new window is not shown yet, and a DPI change redraws everything after.
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        // A new font resets a list box's item height, so the height comes after it.
+        if (row.kind == ControlKind::CheckList || row.kind == ControlKind::ListBox) {
+            SendMessageW(control, LB_SETITEMHEIGHT, 0, itemHeight);
+        }
+    }
+    okGlyph_ = MakeButtonGlyph(Glyph::Ok, dpi_);
+    cancelGlyph_ = MakeButtonGlyph(Glyph::Cancel, dpi_);
+    SendMessageW(ControlHandle(Control::BitBtn1), BM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(okGlyph_.get()));
+    SendMessageW(ControlHandle(Control::BitBtn2), BM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(cancelGlyph_.get()));
+}
+
+void TForm1::FitFrameToClient() {
     const SIZE frame = FrameSizeForClient();
     SetWindowPos(window_.get(), nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(window_.get(), nullptr, TRUE);
 }
 
 LRESULT CALLBACK TForm1::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
