@@ -47,8 +47,11 @@ void StorePrograms(SettingsRegistry& registry, const ChosenSetting& chosen) {
     for (const std::string& name : names) {
         if (const std::size_t number = entryNumber(name)) inOrder = inOrder && number == expected++;
     }
-    for (const std::string& name : names) {
-        if (!inOrder || entryNumber(name) == 0) registry.RemoveValue(name);
+    // From the last to the first: a registry that keeps a key's values in one sorted array (Wine's does)
+    // moves everything after a deleted value, so emptying a long list from its front costs the square of
+    // its length.
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!inOrder || entryNumber(*name) == 0) registry.RemoveValue(*name);
     }
     for (std::size_t i = 0; i < count; ++i) registry.WriteText(std::to_string(i + 1), chosen.programs[i]);
 }

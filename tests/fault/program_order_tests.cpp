@@ -1,6 +1,7 @@
 // OK keeps the allowed-programs entries that are already "1", "2", ... in that order and overwrites them
 // in place; any other order is emptied first, as the registry keeps an overwritten value's place and the
-// list must load back in the window's order.
+// list must load back in the window's order. Values are deleted from the last to the first, which costs
+// a registry that keeps them in a sorted array (Wine's) no moves.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ namespace {
 
 struct OrderCase {
     const char* name;
-    std::vector<std::string> stored;  // value names already in the key, in enumeration order
-    std::size_t deletions;            // how many values OK deletes
+    std::vector<std::string> stored;   // value names already in the key, in enumeration order
+    std::vector<std::string> deleted;  // the values OK deletes, in the order it deletes them
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) {
@@ -51,21 +52,22 @@ TEST_P(ProgramOrder, TheKeyEnumeratesTheWindowsListInOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(data, (std::vector<std::vector<std::uint8_t>>{SzData(window[0]), SzData(window[1]),
                                                             SzData(window[2])}));
-    std::size_t deletions = 0;
+    std::vector<std::string> deleted;
     for (const StoreCallInfo& call : store.CallLog())
         if (call.call == StoreCall::DeleteValue && testing::InProgramKey(testing::FoldAscii(call.path)))
-            ++deletions;
-    EXPECT_EQ(deletions, GetParam().deletions);
+            deleted.push_back(call.name);
+    EXPECT_EQ(deleted, GetParam().deleted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, ProgramOrder,
-    ::testing::Values(OrderCase{"Empty", {}, 0}, OrderCase{"SameList", {"1", "2", "3"}, 0},
-                      OrderCase{"ShorterList", {"1", "2"}, 0},
-                      OrderCase{"LongerList", {"1", "2", "3", "4", "5"}, 2},
-                      OrderCase{"Swapped", {"2", "1"}, 2}, OrderCase{"ThirdBeforeSecond", {"1", "3", "2"}, 3},
-                      OrderCase{"StrangerFirst", {"x", "1", "2"}, 1},
-                      OrderCase{"LeadingZero", {"01", "1"}, 1}, OrderCase{"OnlySecond", {"2"}, 1}),
+    ::testing::Values(OrderCase{"Empty", {}, {}}, OrderCase{"SameList", {"1", "2", "3"}, {}},
+                      OrderCase{"ShorterList", {"1", "2"}, {}},
+                      OrderCase{"LongerList", {"1", "2", "3", "4", "5"}, {"5", "4"}},
+                      OrderCase{"Swapped", {"2", "1"}, {"1", "2"}},
+                      OrderCase{"ThirdBeforeSecond", {"1", "3", "2"}, {"2", "3", "1"}},
+                      OrderCase{"StrangerFirst", {"x", "1", "2"}, {"x"}},
+                      OrderCase{"LeadingZero", {"01", "1"}, {"01"}}, OrderCase{"OnlySecond", {"2"}, {"2"}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
