@@ -37,7 +37,33 @@ std::string ErrorBoxText(std::string_view message) {
     return text;
 }
 
+namespace {
+
+// The error box has no owner, and a task-modal box gives the thread's windows back their input only
+// after it has gone: when it closes, the system finds no window to activate, and the keyboard reaches
+// no control until the user clicks one. What was active, and the control that had the focus, are put
+// back as they were before the box.
+class ActivationKept {
+public:
+    ActivationKept() noexcept : active_(GetActiveWindow()), focus_(GetFocus()) {}
+    ActivationKept(const ActivationKept&) = delete;
+    ActivationKept& operator=(const ActivationKept&) = delete;
+    ~ActivationKept() {
+        if (active_ == nullptr || !IsWindow(active_) || !IsWindowEnabled(active_)) return;
+        SetActiveWindow(active_);
+        if (focus_ != nullptr && IsWindow(focus_) && IsWindowVisible(focus_) && GetFocus() != focus_)
+            SetFocus(focus_);
+    }
+
+private:
+    HWND active_;
+    HWND focus_;
+};
+
+}  // namespace
+
 void ShowHandlerException(Dialogs& dialogs, std::exception_ptr error) noexcept {
+    const ActivationKept activation;
     try {
         try {
             std::rethrow_exception(error);

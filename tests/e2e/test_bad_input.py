@@ -3,7 +3,8 @@ window: each case ends in the documented message or state, the window stays usab
 did not change is lost.
 
 paste-drive:    text pasted into the drive-letter box (lower case, digits, blanks, Cyrillic look-alikes)
-                stops OK at "Range check error." after the settings before "NoDrives"; corrected, it saves.
+                stops OK at "Range check error." after the settings before "NoDrives"; the keyboard is back
+                in the box when the error box closes, and corrected there, the text saves.
 paste-digits:   Ctrl+V is a control character the digit filter discards; Shift+Insert pastes letters into
                 both digit boxes, and OK stores them as the boxes show them.
 long-text:      100,000-character texts stored as the menu delay and as an allowed program, and pasted
@@ -14,6 +15,8 @@ many-programs:  10,000 allowed programs with non-text values among them: the tex
                 as "1".."n" in the order loading found them.
 read-only-key:  HKLM's Control key refuses writes: the service timeout shows cleared, OK with it set stops
                 at its failure after every per-user setting is written, and with it cleared saves.
+read-only-programs: the allowed-programs key refuses writes: the list shows empty, OK stops at the switch
+                and the stored entries stay.
 """
 
 import subprocess
@@ -163,13 +166,13 @@ def paste_drive(session):
             replace_by_paste(session, EDIT1, text, f"pasting {text!r}")
             session.press_keys("Return")
             expect_error(session, RANGE_ERROR)
+            # The keyboard is back where it was: the box that OK failed on.
             wait_for(session, f"the window after the error for {text!r}",
                      lambda t: t.text(EDIT1) == text and t.checked(USER_LIST) == marks
-                     and t.visible_editors() == {EDIT1})
+                     and t.visible_editors() == {EDIT1} and t.focus_id == EDIT1)
             expect_registry(session, written_before_drives, f"after OK with {text!r}")
 
         # Corrected by typing, the same window saves everything.
-        session.click_control(session.texts(), EDIT1)
         session.press_keys("End", "shift+Home", "BackSpace")
         wait_for(session, "emptying Edit1", lambda t: t.text(EDIT1) == "")
         session.type_text("B")
@@ -377,7 +380,7 @@ def refused_writes(session, per_user_written):
         expect_error(session, "Failed to set data for 'WaitToKillServiceTimeout'")
         wait_for(session, "the window after the failed write",
                  lambda t: t.checked(USERS_LIST) == {0} and t.checked(USER_LIST) == {0, 24, 28}
-                 and t.text(EDIT2) == "300" and t.visible_editors() == {EDIT2})
+                 and t.text(EDIT2) == "300" and t.visible_editors() == {EDIT2} and t.focus_id == EDIT2)
         expect_registry(session, per_user_written, "after the failed write")
 
         # Cleared, the setting has nothing to delete in a key that did not open: the save succeeds.
@@ -386,8 +389,39 @@ def refused_writes(session, per_user_written):
     expect_registry(session, per_user_written, "after saving with the setting cleared")
 
 
+def read_only_programs(session):
+    """The allowed-programs key refuses writes: its entries cannot be read through a full-access opening, so
+    the list shows empty; OK stops at the switch, and the entries it could not show stay stored."""
+    session.change_registry([(EXPLORER, "NoClose", 2), (EXPLORER, "RestrictRun", 1),
+                             (RESTRICT_RUN, "1", r"C:\Программы\a.exe"), (RESTRICT_RUN, "2", r"C:\b.exe"),
+                             (DESKTOP, "MenuShowDelay", "400")])
+    add_unrelated(session)
+    before = session.export()
+    # Everything from NoClose to the switch, rewritten as the window shows it.
+    written = changed(before, {(EXPLORER, "NoClose"): None})
+
+    session.tool("deny-write", RESTRICT_RUN)
+    try:
+        with session.running_program() as program:
+            texts = session.texts()
+            shown = (texts.checked(USER_LIST), texts.entries(LIST_BOX_1))
+            check(shown == ({15, 24}, []), f"the window shows marks and programs {shown}")
+            session.press_keys("Return")
+            expect_error(session, "Failed to set data for 'RestrictRun'")
+            wait_for(session, "the window after the failed write",
+                     lambda t: t.checked(USER_LIST) == {15, 24} and t.entries(LIST_BOX_1) == []
+                     and t.focus_id == USER_LIST)
+            expect_registry(session, written, "after the failed write")
+            session.press_keys("Escape")
+            check(session.wait_exit(program) == 0, "Esc after the failed write did not end with status 0")
+        expect_registry(session, written, "after Esc")
+    finally:
+        session.tool("allow-write", RESTRICT_RUN)
+
+
 MODES = {"paste-drive": paste_drive, "paste-digits": paste_digits, "long-text": long_texts,
-         "wrong-types": wrong_types, "many-programs": many_programs, "read-only-key": read_only_key}
+         "wrong-types": wrong_types, "many-programs": many_programs, "read-only-key": read_only_key,
+         "read-only-programs": read_only_programs}
 
 
 def run(session, *modes):
