@@ -3,7 +3,9 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "app/application.h"
 #include "app/button_glyphs.h"
@@ -49,7 +51,18 @@ LRESULT CALLBACK ForwardToWindowProc(HWND box, UINT message, WPARAM wParam, LPAR
 
 void TForm1::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
+    // The window's children are stacked in table order, the first at the bottom, and a new child window
+    // goes below its siblings: they are created from the last to the first. The controls inside a group
+    // box follow, once their box exists.
+    std::vector<const ControlLayout*> order;
+    for (auto row = std::rbegin(kLayout); row != std::rend(kLayout); ++row) {
+        if (row->parent == Control::Window) order.push_back(&*row);
+    }
     for (const ControlLayout& row : kLayout) {
+        if (row.parent != Control::Window) order.push_back(&row);
+    }
+    for (const ControlLayout* layout : order) {
+        const ControlLayout& row = *layout;
         const ControlClass cls = ClassOfKind(row.kind);
         DWORD style = cls.style | (row.visible ? WS_VISIBLE : 0);
         if (row.control == Control::BitBtn1) style |= BS_DEFPUSHBUTTON;
@@ -87,12 +100,6 @@ void TForm1::CreateControls() {
                      reinterpret_cast<LPARAM>(Widen(setting.caption).c_str()));
     }
     memoBrush_.reset(CreateSolidBrush(kMemoColour));
-    // Children are stacked in table order, the first at the bottom; each one raised in turn ends so.
-    for (const ControlLayout& row : kLayout) {
-        if (row.parent != Control::Window) continue;
-        SetWindowPos(ControlHandle(row.control), HWND_TOP, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
     FitFrameToClient();
 }
 
