@@ -405,7 +405,14 @@ class Session:
         try:
             yield
         finally:
-            self.tool("reg-restore", *keys, stdin=saved)
+            # Wine's own processes (the desktop, a program still ending) may write beside the restore:
+            # a step that fails is tried again with the keys as they are then.
+            for attempt in range(5):
+                status, _, err = self.wine(self.wintool, "reg-restore", *keys, stdin=saved)
+                if status == 0:
+                    break
+                time.sleep(0.5)
+            check(status == 0, f"wintool reg-restore exited {status}: {err}")
 
     def clear_setting_values(self):
         present = self.export(["--flat", RESTRICT_RUN, *SETTING_VALUES])

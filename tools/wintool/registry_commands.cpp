@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/unique_handle.h"
@@ -299,13 +300,23 @@ std::wstring Join(const std::wstring& base, const std::wstring& relative) {
     return base.empty() ? relative : base + L"\\" + relative;
 }
 
+// One step of a restore: something already gone that was to be deleted counts as done (Wine's own
+// processes write beside the tests), anything else that failed is named on stderr.
+bool Done(LSTATUS status, const wchar_t* what, const std::wstring& name) {
+    if (status == ERROR_SUCCESS) return true;
+    if (status == ERROR_FILE_NOT_FOUND && std::wstring_view(what).starts_with(L"delete")) return true;
+    std::fwprintf(stderr, L"reg-restore: %ls %ls failed with %ld\n", what, name.c_str(),
+                  static_cast<long>(status));
+    return false;
+}
+
 bool Restore(const KeyPath& where, const Snapshot& snapshot, const std::wstring& relative, bool flat) {
     const std::wstring upper = Upper(relative);
     UniqueKey key;
-    if (RegCreateKeyExW(where.root, Join(where.sub, relative).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
+    const LSTATUS opened =
+        RegCreateKeyExW(where.root, Join(where.sub, relative).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+    if (opened != ERROR_SUCCESS) return Done(opened, L"open key", relative);
     bool ok = true;
     const auto wantedValues = snapshot.values.find(upper);
     std::set<std::wstring> present;
@@ -318,22 +329,23 @@ bool Restore(const KeyPath& where, const Snapshot& snapshot, const std::wstring&
                 wanted = &it->second;
         }
         if (wanted == nullptr) {
-            ok &= RegDeleteValueW(key.get(), live.name.c_str()) == ERROR_SUCCESS;
+            ok &= Done(RegDeleteValueW(key.get(), live.name.c_str()), L"delete value", live.name);
         } else if (wanted->type != live.type || wanted->data != live.data) {
-            ok &= Store(key.get(), wanted->name, wanted->type, wanted->data) == ERROR_SUCCESS;
+            ok &=
+                Done(Store(key.get(), wanted->name, wanted->type, wanted->data), L"set value", wanted->name);
         }
     }
     if (wantedValues != snapshot.values.end()) {
         for (const auto& [name, value] : wantedValues->second) {
             if (!present.contains(name))
-                ok &= Store(key.get(), value.name, value.type, value.data) == ERROR_SUCCESS;
+                ok &= Done(Store(key.get(), value.name, value.type, value.data), L"set value", value.name);
         }
     }
     if (flat) return ok;
     for (const std::wstring& name : SubkeysOf(key.get())) {
         const std::wstring child = relative.empty() ? name : relative + L"\\" + name;
         if (!snapshot.keys.contains(Upper(child))) {
-            ok &= RegDeleteTreeW(key.get(), name.c_str()) == ERROR_SUCCESS;
+            ok &= Done(RegDeleteTreeW(key.get(), name.c_str()), L"delete key", child);
         }
     }
     return ok;
