@@ -17,8 +17,8 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
 
     int extra = 0;
     char32_t cp = 0;
-    // The allowed range of the second byte rules out overlong forms, surrogates and values above
-    // U+10FFFF in one place.
+    // The allowed range of the second byte rules out overlong forms and values above U+10FFFF in one
+    // place. Surrogates (lead 0xED) are let through: they are how a lone UTF-16 surrogate travels.
     unsigned char low = 0x80, high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         extra = 1;
@@ -27,7 +27,6 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
         extra = 2;
         cp = lead & 0x0F;
         if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         extra = 3;
         cp = lead & 0x07;
@@ -98,10 +97,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
             ++i;
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            AppendUtf8(out, kReplacement);
         } else {
-            AppendUtf8(out, unit);
+            AppendUtf8(out, unit);  // a lone surrogate too, in the form Utf8ToUtf16 turns back into it
         }
     }
     return out;

@@ -1,6 +1,8 @@
 #pragma once
 // UTF-8 inside the program, UTF-16 at the Windows boundary: the one place where text changes form.
-// Ill-formed input in either direction becomes U+FFFD; nothing here throws on bad data.
+// Windows lets names and data hold a surrogate without its partner (file names can), and the program
+// must write back unchanged what it read: such a unit passes through in its three-byte form (as WTF-8
+// does) and comes back as itself. Any other ill-formed input becomes U+FFFD; nothing here throws.
 
 #include <cstdint>
 #include <span>

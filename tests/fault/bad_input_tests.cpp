@@ -171,6 +171,22 @@ TEST(BadInput, TenThousandAllowedProgramsLoadInOrderAndSurviveOk) {
     EXPECT_EQ(Reloaded(store, form.State()).programs, expected);
 }
 
+// A file name may hold a UTF-16 surrogate without its partner, and so may a path stored by another
+// tool: OK with nothing changed writes such texts back byte for byte.
+TEST(BadInput, TextsWithALoneSurrogateSurviveOkUnchanged) {
+    const std::vector<std::uint8_t> program{'C', 0, ':', 0, 0x00, 0xD8, '.', 0, 'e', 0, 'x', 0, 'e', 0, 0, 0};
+    const std::vector<std::uint8_t> delay{'4', 0, 0x10, 0xDC, 0, 0};
+    MemoryStore store;
+    store.PutValue(FullPath(KeyId::ExplorerPolicyKey), "RestrictRun", kRegDword, DwordData(1));
+    store.PutValue(FullPath(KeyId::RestrictRunKey), "1", kRegSz, program);
+    store.PutValue(FullPath(KeyId::DesktopKey), "MenuShowDelay", kRegSz, delay);
+    FakeForm form;
+    SettingsRegistry registry = Load(form, store);
+    ASSERT_NO_THROW(ApplySettings(form, registry));
+    EXPECT_EQ(store.GetValue(FullPath(KeyId::RestrictRunKey), "1")->data, program);
+    EXPECT_EQ(store.GetValue(FullPath(KeyId::DesktopKey), "MenuShowDelay")->data, delay);
+}
+
 TEST(BadInput, AMachineKeyThatRefusesWritingStopsOnlyItsOwnSetting) {
     for (const bool machineSettingOn : {false, true}) {
         MemoryStore store;

@@ -229,7 +229,7 @@ std::vector<ReadCase> ReadCases() {
         {"sz with no data", kRegSz, Bytes{}, "", "!Invalid data type for 'V'"},
         {"expand sz unexpanded", kRegExpandSz, Utf8ToRegistryBytes("%SystemRoot%\\x"), "%SystemRoot%\\x",
          noData},
-        {"sz with a lone surrogate", kRegSz, Utf16Bytes(u"a\xD800z\0"sv), "a\xEF\xBF\xBDz", noData},
+        {"sz with a lone surrogate", kRegSz, Utf16Bytes(u"a\xD800z\0"sv), "a\xED\xA0\x80z", noData},
         {"binary of two bytes", kRegBinary, Bytes{1, 2}, badType, badType},
         {"binary with no data", kRegBinary, Bytes{}, "", badType},
         {"qword", kRegQword, Bytes(8, 1), badType, noData},

@@ -19,24 +19,28 @@ TEST_P(Utf8Decoding, GivesTheUnitsWithReplacementForIllFormedInput) {
     EXPECT_EQ(Utf8ToUtf16(GetParam().utf8), GetParam().utf16);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Decoding,
-    ::testing::Values(
-        Utf8Case{"Empty", "", u""}, Utf8Case{"Ascii", "Abc", u"Abc"}, Utf8Case{"Cyrillic", "Ключ", u"Ключ"},
-        Utf8Case{"Astral", "\xF0\x9F\x98\x80", u"\U0001F600"}, Utf8Case{"EmbeddedZero", "a\0b"s, u"a\0b"s},
-        Utf8Case{"LoneContinuation", "a\x80z", u"a\uFFFDz"}, Utf8Case{"TruncatedAtEnd", "a\xD0", u"a\uFFFD"},
-        Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", u"\uFFFDz"},
-        Utf8Case{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"InvalidLead", "\xFF", u"\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decoding,
+                         ::testing::Values(Utf8Case{"Empty", "", u""}, Utf8Case{"Ascii", "Abc", u"Abc"},
+                                           Utf8Case{"Cyrillic", "Ключ", u"Ключ"},
+                                           Utf8Case{"Astral", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                                           Utf8Case{"EmbeddedZero", "a\0b"s, u"a\0b"s},
+                                           Utf8Case{"LoneContinuation", "a\x80z", u"a\uFFFDz"},
+                                           Utf8Case{"TruncatedAtEnd", "a\xD0", u"a\uFFFD"},
+                                           Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", u"\uFFFDz"},
+                                           Utf8Case{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                                           Utf8Case{"EncodedLoneSurrogate", "a\xED\xA0\x80z", u"a\xD800z"},
+                                           Utf8Case{"TruncatedSurrogate", "\xED\xA0", u"\uFFFD"},
+                                           Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80",
+                                                    u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"InvalidLead", "\xFF", u"\uFFFD"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Utf16Encoding, PairsSurvivesAndLoneSurrogatesBecomeReplacements) {
+TEST(Utf16Encoding, PairsAndLoneSurrogatesComeBackUnchanged) {
     EXPECT_EQ(Utf16ToUtf8(u"Ключ \U0001F600"), "Ключ \xF0\x9F\x98\x80");
-    EXPECT_EQ(Utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz");
-    EXPECT_EQ(Utf16ToUtf8(u"\xDC00\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(Utf16ToUtf8(u"end\xD83D"), "end\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD800z"), "a\xED\xA0\x80z");
+    for (const std::u16string& text : {u"a\xD800z"s, u"\xDC00\xD800"s, u"end\xD83D"s, u"\xDFFFЯ\xDBFF"s}) {
+        EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
+    }
 }
 
 TEST(RegistryBytes, EncodeWithOneTerminatorAndDecodeUpToTheFirstZero) {
