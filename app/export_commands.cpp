@@ -32,16 +32,19 @@ using ComPtr = std::unique_ptr<T, ComRelease>;
 // The folder picker needs COM on this thread; a thread already in another apartment model is fine.
 class ComScope {
 public:
+    // Both functions are looked up first, so that ending the scope cannot fail.
     ComScope()
-        : initialized_(SUCCEEDED(ComLibrary().Get<decltype(CoInitializeEx)>("CoInitializeEx")(
+        : uninitialize_(ComLibrary().Get<decltype(CoUninitialize)>("CoUninitialize")),
+          initialized_(SUCCEEDED(ComLibrary().Get<decltype(CoInitializeEx)>("CoInitializeEx")(
               nullptr, COINIT_APARTMENTTHREADED))) {}
     ~ComScope() {
-        if (initialized_) ComLibrary().Get<decltype(CoUninitialize)>("CoUninitialize")();
+        if (initialized_) uninitialize_();
     }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
 
 private:
+    decltype(CoUninitialize)* uninitialize_;
     bool initialized_;
 };
 
