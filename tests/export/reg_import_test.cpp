@@ -222,7 +222,8 @@ TEST_P(RegImport, LeavesWhatOkLeaves) {
 INSTANTIATE_TEST_SUITE_P(
     States, RegImport,
     ::testing::Values(ImportCase{"AllOff", AllOff}, ImportCase{"AllOnWithValues", AllOnWithValues},
-                      ImportCase{"AllOnEmpty", AllOnEmpty}, ImportCase{"Alternating", Alternating}),
+                      ImportCase{"AllOnEmpty", AllOnEmpty}, ImportCase{"Alternating", Alternating},
+                      ImportCase{"ControlCharacters", ControlCharacters}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -134,8 +134,9 @@ TEST_P(WrongType, LeavesEveryFlagAndTheDriveMaskAsTheWindowHadThem) {
         FakeForm form;
         static_cast<FormState&>(form) = window;
         Load(form, store);
-        for (const Setting& s : kCatalogue)
+        for (const Setting& s : kCatalogue) {
             if (s.kind == Kind::Flag || s.kind == Kind::DriveMask) EXPECT_EQ(form.Mark(s), marks) << s.value;
+        }
         EXPECT_EQ(form.driveLetters, window.driveLetters);
         EXPECT_EQ(form.driveLetterWrites, 0);
     }
@@ -215,11 +216,13 @@ TEST(BadInput, AMachineKeyThatRefusesWritingStopsOnlyItsOwnSetting) {
         EXPECT_EQ(form.State(), window);
         EXPECT_EQ(store.GetValue(FullPath(KeyId::ControlKey), "WaitToKillServiceTimeout")->data,
                   SzData("20000"));
-        for (const Setting& s : kCatalogue)
-            if (s.list == List::User && s.kind == Kind::Flag)
+        for (const Setting& s : kCatalogue) {
+            if (s.list == List::User && s.kind == Kind::Flag) {
                 EXPECT_TRUE(store.GetValue(FullPath(s.key), s.value).has_value() ||
                             s.key == KeyId::DesktopKey || s.key == KeyId::WindowMetricsKey)
                     << s.value << " is written before the machine key";
+            }
+        }
     }
 }
 
