@@ -135,7 +135,9 @@ TEST_P(WrongType, LeavesEveryFlagAndTheDriveMaskAsTheWindowHadThem) {
         static_cast<FormState&>(form) = window;
         Load(form, store);
         for (const Setting& s : kCatalogue) {
-            if (s.kind == Kind::Flag || s.kind == Kind::DriveMask) EXPECT_EQ(form.Mark(s), marks) << s.value;
+            if (s.kind == Kind::Flag || s.kind == Kind::DriveMask) {
+                EXPECT_EQ(form.Mark(s), marks) << s.value;
+            }
         }
         EXPECT_EQ(form.driveLetters, window.driveLetters);
         EXPECT_EQ(form.driveLetterWrites, 0);
