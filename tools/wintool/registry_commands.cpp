@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/unique_handle.h"
@@ -300,14 +299,17 @@ std::wstring Join(const std::wstring& base, const std::wstring& relative) {
     return base.empty() ? relative : base + L"\\" + relative;
 }
 
-// One step of a restore: something already gone that was to be deleted counts as done (Wine's own
-// processes write beside the tests), anything else that failed is named on stderr.
+// One step of a restore: a failure is named on stderr.
 bool Done(LSTATUS status, const wchar_t* what, const std::wstring& name) {
     if (status == ERROR_SUCCESS) return true;
-    if (status == ERROR_FILE_NOT_FOUND && std::wstring_view(what).starts_with(L"delete")) return true;
     std::fwprintf(stderr, L"reg-restore: %ls %ls failed with %ld\n", what, name.c_str(),
                   static_cast<long>(status));
     return false;
+}
+
+// A deletion whose target is already gone is done: Wine's own processes write beside the tests.
+bool Deleted(LSTATUS status, const wchar_t* what, const std::wstring& name) {
+    return Done(status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status, what, name);
 }
 
 bool Restore(const KeyPath& where, const Snapshot& snapshot, const std::wstring& relative, bool flat) {
@@ -329,7 +331,7 @@ bool Restore(const KeyPath& where, const Snapshot& snapshot, const std::wstring&
                 wanted = &it->second;
         }
         if (wanted == nullptr) {
-            ok &= Done(RegDeleteValueW(key.get(), live.name.c_str()), L"delete value", live.name);
+            ok &= Deleted(RegDeleteValueW(key.get(), live.name.c_str()), L"delete value", live.name);
         } else if (wanted->type != live.type || wanted->data != live.data) {
             ok &=
                 Done(Store(key.get(), wanted->name, wanted->type, wanted->data), L"set value", wanted->name);
@@ -345,7 +347,7 @@ bool Restore(const KeyPath& where, const Snapshot& snapshot, const std::wstring&
     for (const std::wstring& name : SubkeysOf(key.get())) {
         const std::wstring child = relative.empty() ? name : relative + L"\\" + name;
         if (!snapshot.keys.contains(Upper(child))) {
-            ok &= Done(RegDeleteTreeW(key.get(), name.c_str()), L"delete key", child);
+            ok &= Deleted(RegDeleteTreeW(key.get(), name.c_str()), L"delete key", child);
         }
     }
     return ok;
