@@ -7,13 +7,14 @@
 #include "app/export_commands.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
+#include "app/newer_system_functions.h"
 #include "app/win32_dialogs.h"
 #include "platform/win32_security.h"
 #include "platform/win32_store.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything loads a DLL: only System32 is searched, never the folder the exe was started from.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    regtweak::RestrictDllSearch();
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 

@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/check_list.h"
+#include "app/newer_system_functions.h"
 #include "platform/win32_text.h"
 #include "resources/resource_ids.h"
 #include "settings/load_settings.h"
@@ -52,7 +53,7 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
     }
     try {
-        dpi_ = options_.dpi.value_or(GetDpiForWindow(window_.get()));
+        dpi_ = options_.dpi.value_or(WindowDpi(window_.get()));
         CreateControls();
         if (options_.exportDialogs != nullptr) AddExportCommands(window_.get());
     } catch (...) {

@@ -2,13 +2,14 @@
 
 #include <stdexcept>
 
+#include "app/newer_system_functions.h"
 #include "platform/system_message.h"
 
 namespace regtweak {
 
 FARPROC SystemLibrary::Address(const char* name) {
     if (!module_) {
-        module_.reset(LoadLibraryExW(fileName_, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        module_.reset(LoadSystem32Library(fileName_));
         if (!module_) throw std::runtime_error(SystemMessage(GetLastError()));
     }
     const FARPROC address = GetProcAddress(module_.get(), name);
