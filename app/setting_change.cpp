@@ -64,11 +64,10 @@ SessionSettings SessionSettingsOf(std::span<const ChosenSetting> chosen) {
     return session;
 }
 
-void ApplyToSession(const SessionSettings& settings) {
-    if (settings.menuShowDelay)
-        SystemParametersInfoW(SPI_SETMENUSHOWDELAY, *settings.menuShowDelay, nullptr, 0);
+void ApplyToSession(const SessionSettings& settings, SystemParametersCall call) {
+    if (settings.menuShowDelay) call(SPI_SETMENUSHOWDELAY, *settings.menuShowDelay, nullptr, 0);
     ANIMATIONINFO animation{sizeof animation, settings.minimizeAnimation ? 1 : 0};
-    SystemParametersInfoW(SPI_SETANIMATION, sizeof animation, &animation, 0);
+    call(SPI_SETANIMATION, sizeof animation, &animation, 0);
 }
 
 }  // namespace regtweak

@@ -23,7 +23,12 @@ struct SessionSettings {
 };
 SessionSettings SessionSettingsOf(std::span<const ChosenSetting> chosen);
 
+// The call that hands the session a setting, with SystemParametersInfoW's parameters. Where the system
+// keeps no setting to read back (Wine keeps no minimise animation), a test passes its own and sees
+// exactly what the session is handed.
+using SystemParametersCall = BOOL(WINAPI*)(UINT action, UINT param, void* value, UINT flags);
+
 // SystemParametersInfoW without SPIF_UPDATEINIFILE: the session only.
-void ApplyToSession(const SessionSettings& settings);
+void ApplyToSession(const SessionSettings& settings, SystemParametersCall call = &SystemParametersInfoW);
 
 }  // namespace regtweak

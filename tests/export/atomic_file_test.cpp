@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it needs.
@@ -127,24 +128,55 @@ TEST_F(AtomicFile, ReadOnlyTargetStaysAsItWas) {
 }
 
 // A folder the user may not add files to: the temporary file cannot be made, the earlier file stays.
-TEST_F(AtomicFile, ReadOnlyFolderKeepsTheEarlierFile) {
+// Wine lets its user write anywhere whatever the folder's permissions, so this runs on Windows only
+// (the Wine run leaves out every test named so); the next two fail the same steps in ways Wine enforces.
+TEST_F(AtomicFile, ReadOnlyFolderKeepsTheEarlierFile_OnWindowsOnly) {
     const fs::path locked = folder_ / L"locked";
     fs::create_directory(locked);
     const fs::path target = locked / L"file.reg";
     std::ofstream(target, std::ios::binary) << "earlier";
     // Everyone may read and list; nobody may add files or folders, or delete entries.
     ASSERT_TRUE(SetSecurity(locked, L"D:P(D;;0x00000046;;;WD)(A;OICI;GA;;;WD)"));
-    const fs::path probe = locked / L"probe";
-    HANDLE h =
-        CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        CloseHandle(h);
-        DeleteFileW(probe.c_str());
-        GTEST_SKIP() << "this system does not enforce folder permissions (Wine)";
-    }
     EXPECT_THROW(WriteFileAtomically(Utf8(target), Bytes("new")), std::runtime_error);
     EXPECT_EQ(Contents(target), "earlier");
     EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+}
+
+// The temporary file cannot be made where the target's folder is a file. Windows says the path is not
+// found, Wine that the folder's name is not valid: either is the system's own reason.
+TEST_F(AtomicFile, FolderThatIsAFileIsReportedAndNothingIsMade) {
+    const fs::path notAFolder = folder_ / L"заметки.txt";
+    std::ofstream(notAFolder, std::ios::binary) << "earlier";
+    try {
+        WriteFileAtomically(Utf8(notAFolder / L"file.reg"), Bytes("new"));
+        FAIL() << "no error for a folder that is a file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(std::string(e.what()),
+                    ::testing::AnyOf(SystemMessage(ERROR_PATH_NOT_FOUND), SystemMessage(ERROR_DIRECTORY)));
+    }
+    EXPECT_EQ(Contents(notAFolder), "earlier");
+    EXPECT_TRUE(Others({L"заметки.txt"}).empty());
+}
+
+// Another program holds the earlier file open and lets nobody delete or replace it: the temporary
+// file is written, the rename over the target is refused, and the temporary file must go again.
+TEST_F(AtomicFile, TargetHeldOpenByAnotherProgramStaysAsItWas) {
+    const fs::path target = folder_ / L"открыт.pol";
+    std::ofstream(target, std::ios::binary) << "earlier";
+    {
+        const HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        try {
+            WriteFileAtomically(Utf8(target), Bytes("new"));
+            ADD_FAILURE() << "no error for a target held open";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), SystemMessage(ERROR_ACCESS_DENIED));
+        }
+        CloseHandle(held);
+    }
+    EXPECT_EQ(Contents(target), "earlier");
+    EXPECT_TRUE(Others({L"открыт.pol"}).empty());
 }
 
 TEST_F(AtomicFile, MissingFolderIsReportedWithTheSystemsMessage) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/setting_change.h"
 #include "export_states.h"
@@ -313,14 +314,69 @@ TEST(Session, TakesTheMenuDelayWithoutWritingTheRegistry) {
     ApplyToSession({delay, SessionAnimates()});
 }
 
-TEST(Session, TakesTheMinimizeAnimation) {
+// Windows keeps the session's minimise animation and answers SPI_GETANIMATION with it; Wine keeps none,
+// so this runs on Windows only (the Wine run leaves out every test named so). What the program hands
+// the system is checked everywhere by the next test.
+TEST(Session, TakesTheMinimizeAnimation_OnWindowsOnly) {
     const bool animates = SessionAnimates();
     ApplyToSession({std::nullopt, !animates});
-    if (SessionAnimates() == animates)
-        GTEST_SKIP() << "this system keeps no minimise animation setting (Wine)";
+    EXPECT_EQ(SessionAnimates(), !animates);
     ApplyToSession({std::nullopt, animates});
     EXPECT_EQ(SessionAnimates(), animates);
 }
+
+// Each call ApplyToSession makes, as SystemParametersInfoW would receive it.
+std::vector<std::string> handedToSystem;
+
+BOOL WINAPI RecordSystemParameters(UINT action, UINT param, void* value, UINT flags) {
+    std::string call = action == SPI_SETMENUSHOWDELAY ? "SPI_SETMENUSHOWDELAY"
+                       : action == SPI_SETANIMATION   ? "SPI_SETANIMATION"
+                                                      : "action " + std::to_string(action);
+    call += "(" + std::to_string(param) + ", ";
+    if (value == nullptr) {
+        call += "null";
+    } else if (action == SPI_SETANIMATION) {
+        const auto* animation = static_cast<const ANIMATIONINFO*>(value);
+        call += "{" + std::to_string(animation->cbSize) + ", " + std::to_string(animation->iMinAnimate) + "}";
+    } else {
+        call += "a pointer";
+    }
+    handedToSystem.push_back(call + ", " + std::to_string(flags) + ")");
+    return TRUE;
+}
+
+struct HandedCase {
+    const char* name;
+    Chosen (*state)();
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const HandedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionHandedOver : public ::testing::TestWithParam<HandedCase> {};
+
+// From the chosen values to the system's parameters: ANIMATIONINFO is two 4-byte fields, its size is
+// given twice, and no call asks the system to store the value (flags 0, no SPIF_UPDATEINIFILE).
+TEST_P(SessionHandedOver, TheSystemGetsTheDelayAndTheAnimationForTheSessionOnly) {
+    handedToSystem.clear();
+    ApplyToSession(SessionSettingsOf(GetParam().state()), &RecordSystemParameters);
+    EXPECT_EQ(handedToSystem, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SessionHandedOver,
+    ::testing::Values(
+        HandedCase{"ClearedMeansDefaultDelayAndAnimation",
+                   AllOff,
+                   {"SPI_SETMENUSHOWDELAY(400, null, 0)", "SPI_SETANIMATION(8, {8, 1}, 0)"}},
+        HandedCase{"DelayAndNoAnimation",
+                   MenuDelay200,
+                   {"SPI_SETMENUSHOWDELAY(200, null, 0)", "SPI_SETANIMATION(8, {8, 0}, 0)"}},
+        HandedCase{"DelayThatIsNoNumberIsNotHanded", MenuDelayNotANumber, {"SPI_SETANIMATION(8, {8, 0}, 0)"}},
+        HandedCase{"StoredOneAnimates", MinAnimateOne, {"SPI_SETANIMATION(8, {8, 1}, 0)"}}),
+    [](const ::testing::TestParamInfo<HandedCase>& info) { return std::string(info.param.name); });
 
 // The program's own window: the exports sit in its system menu, and OK tells the other windows.
 class ProgramWindow : public regtweak::test::WindowTest {
