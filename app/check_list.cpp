@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/check_list_accessible.h"
 #include "app/window_text.h"
 #include "platform/errors.h"
 
@@ -23,12 +24,6 @@ void RequireItem(HWND list, int index) {
     }
 }
 
-void Toggle(HWND list, int index) {
-    if (index >= 0 && index < SendMessageW(list, LB_GETCOUNT, 0, 0)) {
-        SetCheckListChecked(list, index, !CheckListChecked(list, index));
-    }
-}
-
 // The item whose check square contains the point, or -1.
 int ItemAtCheckSquare(HWND list, POINT at) {
     const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(at.x, at.y));
@@ -40,32 +35,85 @@ int ItemAtCheckSquare(HWND list, POINT at) {
     return PtInRect(&square, at) ? index : -1;
 }
 
-LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+int CaretIndex(HWND list) {
+    return static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
+}
+
+// The messages by which the caret or the selection can move.
+bool CanMoveCaret(UINT message) {
+    switch (message) {
+        case WM_KEYDOWN:
+        case WM_CHAR:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+        case WM_SETFOCUS:
+        case LB_SETCURSEL:
+        case LB_SETCARETINDEX:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Child ids of accessible events count the items from 1.
+void RaiseItemEvent(DWORD event, HWND list, int index) {
+    NotifyWinEvent(event, list, OBJID_CLIENT, index + 1);
+}
+
+LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR which) {
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             // The press still selects the item and may start a double click: the list box goes on.
-            Toggle(list, ItemAtCheckSquare(list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+            FlipCheckListItem(list,
+                              ItemAtCheckSquare(list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
             break;
         case WM_CHAR:
             if (wParam == L' ') {
-                Toggle(list, ListItemIndex(list));
+                FlipCheckListItem(list, ListItemIndex(list));
                 return 0;
             }
             break;
+        case WM_GETOBJECT:
+            // Compared as a DWORD: on 64-bit Windows lParam can arrive sign-extended or not.
+            if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+                const LRESULT answer = AnswerCheckListObject(list, static_cast<List>(which), wParam);
+                if (answer != 0) return answer;
+            }
+            break;
+        case WM_UPDATEUISTATE: {
+            // The caret item's focus rectangle comes and goes with the keyboard cues.
+            const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+            InvalidateRect(list, nullptr, FALSE);
+            return result;
+        }
         case WM_NCDESTROY:
             RemoveWindowSubclass(list, CheckListProc, kSubclassId);
             break;
         default:
             break;
     }
-    return DefSubclassProc(list, message, wParam, lParam);
+    if (!CanMoveCaret(message)) return DefSubclassProc(list, message, wParam, lParam);
+    // The list box tells no screen reader where its caret went, so the list does.
+    const int caret = CaretIndex(list);
+    const int selected = ListItemIndex(list);
+    const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+    const int newCaret = CaretIndex(list);
+    const int newSelected = ListItemIndex(list);
+    if (newSelected >= 0 && newSelected != selected)
+        RaiseItemEvent(EVENT_OBJECT_SELECTION, list, newSelected);
+    if (GetFocus() == list && newCaret >= 0 && (newCaret != caret || message == WM_SETFOCUS)) {
+        RaiseItemEvent(EVENT_OBJECT_FOCUS, list, newCaret);
+    }
+    return result;
 }
 
 }  // namespace
 
-void InstallCheckList(HWND list) {
-    SetWindowSubclass(list, CheckListProc, kSubclassId, 0);
+void InstallCheckList(HWND list, List which) {
+    SetWindowSubclass(list, CheckListProc, kSubclassId, static_cast<DWORD_PTR>(which));
 }
 
 bool CheckListChecked(HWND list, int index) {
@@ -75,10 +123,18 @@ bool CheckListChecked(HWND list, int index) {
 
 void SetCheckListChecked(HWND list, int index, bool checked) {
     RequireItem(list, index);
+    const bool flipped = CheckListChecked(list, index) != checked;
     SendMessageW(list, LB_SETITEMDATA, index, checked ? 1 : 0);
     RECT row{};
     if (SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
         InvalidateRect(list, &row, FALSE);
+    }
+    if (flipped) RaiseItemEvent(EVENT_OBJECT_STATECHANGE, list, index);
+}
+
+void FlipCheckListItem(HWND list, int index) {
+    if (index >= 0 && index < SendMessageW(list, LB_GETCOUNT, 0, 0)) {
+        SetCheckListChecked(list, index, !CheckListChecked(list, index));
     }
 }
 
@@ -91,30 +147,33 @@ RECT CheckSquareRect(const RECT& itemRect) {
     return RECT{itemRect.left, itemRect.top, itemRect.left + side, itemRect.bottom};
 }
 
-void DrawCheckListItem(const DRAWITEMSTRUCT& item) {
+void DrawCheckListItem(const DRAWITEMSTRUCT& item, const WindowColours& colours) {
     if (item.itemID == static_cast<UINT>(-1)) return;  // an empty list with the focus
     const HDC dc = item.hDC;
     const RECT square = CheckSquareRect(item.rcItem);
     RECT text = item.rcItem;
     text.left = square.right;
 
-    FillRect(dc, &square, GetSysColorBrush(COLOR_WINDOW));
+    FillRect(dc, &square, BrushOf(colours.checkSquareBackground, nullptr));
     RECT box = square;
     InflateRect(&box, -1, -1);
+    // The system draws the square itself, in the colours of the scheme in use.
     DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (item.itemData != 0 ? DFCS_CHECKED : 0));
 
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
-    FillRect(dc, &text, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    FillRect(dc, &text, BrushOf(selected ? colours.selectedBackground : colours.itemBackground, nullptr));
     const std::wstring caption = ListItemText(item.hwndItem, static_cast<int>(item.itemID));
     if (!caption.empty()) {
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        SetTextColor(dc, Resolve(selected ? colours.selectedText : colours.itemText));
         RECT label = text;
         label.left += 2;
         DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &label,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
-    if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &text);
+    if (ShowsFocusRect(item.itemState, SendMessageW(item.hwndItem, WM_QUERYUISTATE, 0, 0))) {
+        DrawFocusRect(dc, &text);
+    }
 }
 
 }  // namespace regtweak

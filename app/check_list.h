@@ -5,20 +5,35 @@
 
 #include <windows.h>
 
+#include "app/contrast_colours.h"
+#include "settings/catalogue.h"
+
 namespace regtweak {
 
-// Subclasses a list box created with LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY.
-void InstallCheckList(HWND list);
+// Subclasses a list box created with LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, which shows the
+// settings of which. It answers screen readers with its own accessible object (check_list_accessible.h)
+// and tells them when a mark flips or the caret moves.
+void InstallCheckList(HWND list, List which);
 
 // Throw EListError ("List index out of bounds (%d)") for an index that names no item.
 bool CheckListChecked(HWND list, int index);
 void SetCheckListChecked(HWND list, int index, bool checked);
+// Flips the mark of the item at index as the space bar and a press on its check square do; an index that
+// names no item does nothing.
+void FlipCheckListItem(HWND list, int index);
 
 // The current item, -1 while none is selected.
 int ListItemIndex(HWND list);
 
-// Paints one item from the WM_DRAWITEM its parent received.
-void DrawCheckListItem(const DRAWITEMSTRUCT& item);
+// Paints one item from the WM_DRAWITEM its parent received, in the given colours.
+void DrawCheckListItem(const DRAWITEMSTRUCT& item, const WindowColours& colours);
+
+// Whether an item drawn with itemState shows the focus rectangle, uiState being the list's answer to
+// WM_QUERYUISTATE: only on the caret item, and not while the system hides keyboard cues.
+constexpr bool ShowsFocusRect(UINT itemState, LRESULT uiState) {
+    return (itemState & ODS_FOCUS) != 0 && (itemState & ODS_NOFOCUSRECT) == 0 &&
+           (uiState & UISF_HIDEFOCUS) == 0;
+}
 
 // The check square of an item whose row is itemRect: a square as high as the row, at its left end,
 // so it scales with the item height.

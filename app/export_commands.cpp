@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/com_ptr.h"
+#include "app/com_scope.h"
 #include "app/hex_code.h"
 #include "app/system_library.h"
 #include "platform/atomic_file.h"
@@ -22,31 +24,6 @@ namespace {
 std::wstring RegFilter() {
     return Widen("Файлы реестра (*.reg)") + std::wstring(L"\0*.reg\0\0", 8);
 }
-
-struct ComRelease {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename T>
-using ComPtr = std::unique_ptr<T, ComRelease>;
-
-// The folder picker needs COM on this thread; a thread already in another apartment model is fine.
-class ComScope {
-public:
-    // Both functions are looked up first, so that ending the scope cannot fail.
-    ComScope()
-        : uninitialize_(ComLibrary().Get<decltype(CoUninitialize)>("CoUninitialize")),
-          initialized_(SUCCEEDED(ComLibrary().Get<decltype(CoInitializeEx)>("CoInitializeEx")(
-              nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope() {
-        if (initialized_) uninitialize_();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    decltype(CoUninitialize)* uninitialize_;
-    bool initialized_;
-};
 
 void CheckHr(HRESULT hr) {
     if (FAILED(hr)) throw std::runtime_error(SystemMessage(static_cast<std::uint32_t>(hr)));

@@ -26,7 +26,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                              .isUserAdmin = &regtweak::IsUserAdmin,
                                                              .logonUserName = &regtweak::GetLogonUserName,
                                                              .store = &registry,
-                                                             .exportDialogs = &exportDialogs});
+                                                             .exportDialogs = &exportDialogs,
+                                                             .highContrast = {}});
         regtweak::RunMessageLoop(form);
     });
     regtweak::DriveLetters.clear();

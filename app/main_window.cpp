@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/check_list.h"
 #include "app/newer_system_functions.h"
+#include "app/contrast_colours.h"
 #include "platform/win32_text.h"
 #include "resources/resource_ids.h"
 #include "settings/load_settings.h"
@@ -106,7 +107,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (item.CtlType != ODT_LISTBOX) break;
-            DrawCheckListItem(item);
+            DrawCheckListItem(item, ChooseColours(HighContrast()));
             return TRUE;
         }
         case WM_MEASUREITEM: {
@@ -117,11 +118,22 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
             // A disabled edit asks for the static colours: this is where the description pane gets its own.
             if (reinterpret_cast<HWND>(lParam) == ControlHandle(Control::Memo1) && memoBrush_) {
+                const WindowColours colours = ChooseColours(HighContrast());
                 const HDC dc = reinterpret_cast<HDC>(wParam);
-                SetBkColor(dc, kMemoColour);
-                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-                return reinterpret_cast<LRESULT>(memoBrush_.get());
+                SetBkColor(dc, Resolve(colours.paneBackground));
+                SetTextColor(dc, Resolve(colours.paneText));
+                return reinterpret_cast<LRESULT>(BrushOf(colours.paneBackground, memoBrush_.get()));
             }
+            break;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETHIGHCONTRAST) RepaintForColours();
+            break;
+        case WM_SYSCOLORCHANGE:
+            // The common controls learn of new system colours only from their top-level window.
+            for (const HWND control : controls_) {
+                if (control != nullptr) SendMessageW(control, WM_SYSCOLORCHANGE, wParam, lParam);
+            }
+            RepaintForColours();
             break;
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam) != WA_INACTIVE);
@@ -193,6 +205,14 @@ void TForm1::OnActivate(bool active) {
         SetFocus(window_.get());
         FocusNextTabStop(false);
     }
+}
+
+bool TForm1::HighContrast() const {
+    return options_.highContrast ? options_.highContrast() : HighContrastOn();
+}
+
+void TForm1::RepaintForColours() {
+    RedrawWindow(window_.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 SIZE TForm1::FrameSizeForClient() const {

@@ -32,6 +32,8 @@ struct FormOptions {
     RegistryStore* store = nullptr;
     // Where the system menu's exports are saved. Left empty, the system menu offers no exports.
     ExportDialogs* exportDialogs = nullptr;
+    // Whether high contrast is on. Left empty, the system's setting is asked at each paint.
+    std::function<bool()> highContrast;
 };
 
 class TForm1 final : public FormPort {
@@ -82,6 +84,9 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(Control control, WORD code);
     void OnActivate(bool active);
+    bool HighContrast() const;
+    // Paints everything again in the colours of the scheme now in use.
+    void RepaintForColours();
 
     // Creates every control where the layout puts it at the current DPI, in the window's font, and
     // sizes the client area.

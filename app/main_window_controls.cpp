@@ -82,7 +82,7 @@ void TForm1::CreateControls() {
                 SetWindowSubclass(control, ForwardToWindowProc, kSubclassId, 0);
                 break;
             case ControlKind::CheckList:
-                InstallCheckList(control);
+                InstallCheckList(control, row.control == Control::User ? List::User : List::Users);
                 break;
             case ControlKind::Edit:
                 SetWindowSubclass(control, &TForm1::EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));

@@ -27,4 +27,14 @@ SystemLibrary& ComLibrary() {
     return library;
 }
 
+SystemLibrary& AccessibilityLibrary() {
+    static SystemLibrary library(L"oleacc.dll");
+    return library;
+}
+
+SystemLibrary& OleAutomationLibrary() {
+    static SystemLibrary library(L"oleaut32.dll");
+    return library;
+}
+
 }  // namespace regtweak

@@ -1,8 +1,9 @@
 #pragma once
-// System DLLs the program needs only when a dialog opens. Importing the common dialogs and COM makes
-// every start load them and what they pull in (shell32, winspool, rpcrt4, combase): about a third of
-// the time to the first window under Wine. They are loaded from System32 on first use instead and kept
-// until the program ends, since a dialog can leave work behind in them after it closes.
+// System DLLs the program needs only when a dialog opens or a screen reader first asks for the window.
+// Importing the common dialogs, COM and accessibility makes every start load them and what they pull in
+// (shell32, winspool, rpcrt4, combase): about a third of the time to the first window under Wine. They
+// are loaded from System32 on first use instead and kept until the program ends, since a dialog or a
+// screen reader can leave work behind in them.
 
 #include <windows.h>
 
@@ -31,8 +32,10 @@ private:
     UniqueModule module_;
 };
 
-// The two, each loaded once for the whole program.
-SystemLibrary& CommonDialogLibrary();  // comdlg32.dll
-SystemLibrary& ComLibrary();           // ole32.dll
+// Each loaded once for the whole program.
+SystemLibrary& CommonDialogLibrary();   // comdlg32.dll
+SystemLibrary& ComLibrary();            // ole32.dll
+SystemLibrary& AccessibilityLibrary();  // oleacc.dll
+SystemLibrary& OleAutomationLibrary();  // oleaut32.dll, for the texts an accessible object hands out
 
 }  // namespace regtweak

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +51,8 @@ protected:
                                                      .isUserAdmin = [admin] { return admin; },
                                                      .logonUserName = [] { return std::string("tester"); },
                                                      .store = &store_,
-                                                     .exportDialogs = exportDialogs_});
+                                                     .exportDialogs = exportDialogs_,
+                                                     .highContrast = highContrast_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
     }
@@ -124,6 +126,8 @@ protected:
     MemoryStore store_;
     FakeDialogs dialogs_;
     ExportDialogs* exportDialogs_ = nullptr;
+    // Left empty, the system's high-contrast setting is asked.
+    std::function<bool()> highContrast_;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;
 };

@@ -1,0 +1,306 @@
+// What a screen reader learns from the window in this process: the object each check list hands out for
+// WM_GETOBJECT, the events the lists raise, and what the window paints with high contrast on.
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/check_list.h"
+#include "app/check_list_accessible.h"
+#include "app/com_ptr.h"
+#include "app/system_library.h"
+#include "platform/unique_handle.h"
+#include "window_fixture.h"
+
+namespace regtweak::test {
+namespace {
+
+// The object exactly as a client in this process receives it from the list's own window procedure.
+ComPtr<IAccessible> ObjectOf(HWND list) {
+    const LRESULT answer = SendMessageW(list, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+    if (answer <= 0) return nullptr;
+    IAccessible* object = nullptr;
+    const auto objectFromLresult =
+        AccessibilityLibrary().Get<decltype(ObjectFromLresult)>("ObjectFromLresult");
+    if (FAILED(objectFromLresult(answer, IID_IAccessible, 0, reinterpret_cast<void**>(&object))))
+        return nullptr;
+    return ComPtr<IAccessible>(object);
+}
+
+VARIANT Child(long id) {
+    VARIANT v{};
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+// A text property of a child, freed as a client frees it; "<none>" when the object gives none.
+template <typename Getter>
+std::string TextOf(IAccessible& object, long id, Getter getter) {
+    BSTR text = nullptr;
+    (object.*getter)(Child(id), &text);
+    if (text == nullptr) return "<none>";
+    std::string result = Narrow(std::wstring(text));
+    OleAutomationLibrary().Get<decltype(SysFreeString)>("SysFreeString")(text);
+    return result;
+}
+std::string NameOf(IAccessible& object, long id) {
+    return TextOf(object, id, &IAccessible::get_accName);
+}
+std::string DescriptionOfChild(IAccessible& object, long id) {
+    return TextOf(object, id, &IAccessible::get_accDescription);
+}
+std::string DefaultActionOf(IAccessible& object, long id) {
+    return TextOf(object, id, &IAccessible::get_accDefaultAction);
+}
+
+long Number(IAccessible& object, long id,
+            HRESULT (STDMETHODCALLTYPE IAccessible::*getter)(VARIANT, VARIANT*)) {
+    VARIANT value{};
+    EXPECT_EQ((object.*getter)(Child(id), &value), S_OK);
+    EXPECT_EQ(value.vt, VT_I4);
+    return value.lVal;
+}
+long StateOf(IAccessible& object, long id) {
+    return Number(object, id, &IAccessible::get_accState);
+}
+long RoleOf(IAccessible& object, long id) {
+    return Number(object, id, &IAccessible::get_accRole);
+}
+
+long ChildCount(IAccessible& object) {
+    long count = -1;
+    EXPECT_EQ(object.get_accChildCount(&count), S_OK);
+    return count;
+}
+
+// The events of this process as a screen reader's hook receives them, out of context, while the test
+// pumps messages.
+struct WinEvent {
+    DWORD event;
+    HWND window;
+    LONG object;
+    LONG child;
+    friend bool operator==(const WinEvent& a, const WinEvent& b) {
+        return std::tie(a.event, a.window, a.object, a.child) ==
+               std::tie(b.event, b.window, b.object, b.child);
+    }
+};
+void PrintTo(const WinEvent& e, std::ostream* out) {
+    *out << "event 0x" << std::hex << e.event << std::dec << " window " << e.window << " object " << e.object
+         << " child " << e.child;
+}
+std::vector<WinEvent> gEvents;
+
+void CALLBACK RecordEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    gEvents.push_back({event, window, object, child});
+}
+
+using UniqueWinEventHook = UniqueHandle<HWINEVENTHOOK, &::UnhookWinEvent>;
+
+class AccessibilityTest : public WindowTest {
+protected:
+    UniqueWinEventHook Listen(DWORD first, DWORD last) {
+        gEvents.clear();
+        return UniqueWinEventHook(SetWinEventHook(first, last, nullptr, RecordEvent, GetCurrentProcessId(), 0,
+                                                  WINEVENT_OUTOFCONTEXT));
+    }
+    std::vector<WinEvent> EventsOf(DWORD event) {
+        Pump();
+        std::vector<WinEvent> seen;
+        for (const WinEvent& e : gEvents) {
+            if (e.event == event) seen.push_back(e);
+        }
+        return seen;
+    }
+};
+
+TEST_F(AccessibilityTest, EachListIsAListOfCheckButtonsNamedByTheirCaptions) {
+    Open();
+    const ComPtr<IAccessible> user = ObjectOf(Get(Control::User));
+    const ComPtr<IAccessible> users = ObjectOf(Get(Control::Users));
+    ASSERT_TRUE(user && users);
+    EXPECT_EQ(ChildCount(*user), 29);
+    EXPECT_EQ(ChildCount(*users), 1);
+    EXPECT_EQ(RoleOf(*user, CHILDID_SELF), ROLE_SYSTEM_LIST);
+    EXPECT_EQ(RoleOf(*user, 1), ROLE_SYSTEM_CHECKBUTTON);
+    EXPECT_EQ(RoleOf(*users, 1), ROLE_SYSTEM_CHECKBUTTON);
+    // Typed from the program's specification; the two blanks before "(Windows 9x)" belong to the caption.
+    EXPECT_EQ(NameOf(*user, 1), "Отключение команды \"Выключить компьютер\" (Windows 9x и NT)");
+    EXPECT_EQ(NameOf(*user, 4), "Скрытие дисков в Моем компьютере (Windows 9x и NT)");
+    EXPECT_EQ(NameOf(*user, 27), "Отключение доступа к принтерам в Панели управления  (Windows 9x)");
+    EXPECT_EQ(NameOf(*user, 29),
+              "Убрать эффект анимации при сворачивании/разворачивании (Windows 2000 и XP)");
+    EXPECT_EQ(NameOf(*users, 1), "Время для закрытия всех запущенных сервисов (Windows NT)");
+    // Every item is named by what the list shows.
+    for (long id = 1; id <= 29; ++id) {
+        EXPECT_EQ(NameOf(*user, id), Narrow(ListItemText(Get(Control::User), static_cast<int>(id - 1))))
+            << id;
+    }
+    // The list is named by its frame.
+    EXPECT_EQ(NameOf(*users, CHILDID_SELF), "Для всех пользователей");
+    // An id past the last item names nothing.
+    BSTR none = nullptr;
+    EXPECT_EQ(user->get_accName(Child(30), &none), E_INVALIDARG);
+}
+
+TEST_F(AccessibilityTest, StatesFollowTheMarksTheSelectionAndTheCaret) {
+    store_.PutValue("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", "NoRun",
+                    kRegDword, DwordData(1));
+    Open();
+    const ComPtr<IAccessible> user = ObjectOf(Get(Control::User));
+    const ComPtr<IAccessible> users = ObjectOf(Get(Control::Users));
+    ASSERT_TRUE(user && users);
+    constexpr long kAlways = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+    EXPECT_EQ(StateOf(*user, 10) & (kAlways | STATE_SYSTEM_CHECKED),
+              kAlways | STATE_SYSTEM_CHECKED);  // NoRun
+    EXPECT_EQ(StateOf(*user, 9) & (STATE_SYSTEM_CHECKED | STATE_SYSTEM_SELECTED), 0);
+
+    Select(Control::User, 5);
+    EXPECT_EQ(StateOf(*user, 6) & (STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED),
+              STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED);
+    EXPECT_EQ(StateOf(*user, 5) & (STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED), 0);
+    DoubleClick(Control::User);
+    EXPECT_NE(StateOf(*user, 6) & STATE_SYSTEM_CHECKED, 0);
+
+    // The other list takes the focus; the per-user item stays selected but is no longer focused.
+    Select(Control::Users, 0);
+    EXPECT_EQ(StateOf(*user, 6) & (STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED), STATE_SYSTEM_SELECTED);
+    EXPECT_NE(StateOf(*users, 1) & STATE_SYSTEM_FOCUSED, 0);
+    EXPECT_NE(StateOf(*users, CHILDID_SELF) & STATE_SYSTEM_FOCUSED, 0);
+    EXPECT_EQ(StateOf(*user, CHILDID_SELF) & STATE_SYSTEM_FOCUSED, 0);
+
+    VARIANT focus{};
+    EXPECT_EQ(users->get_accFocus(&focus), S_OK);
+    EXPECT_EQ(focus.vt, VT_I4);
+    EXPECT_EQ(focus.lVal, 1);
+    VARIANT selection{};
+    EXPECT_EQ(user->get_accSelection(&selection), S_OK);
+    EXPECT_EQ(selection.lVal, 6);
+}
+
+TEST_F(AccessibilityTest, EachItemIsDescribedAsThePaneDescribesItWhenSelected) {
+    Open();
+    for (const Control list : {Control::User, Control::Users}) {
+        const ComPtr<IAccessible> object = ObjectOf(Get(list));
+        ASSERT_TRUE(object);
+        const long count = ChildCount(*object);
+        for (long id = 1; id <= count; ++id) {
+            Select(list, static_cast<int>(id - 1));
+            EXPECT_EQ(DescriptionOfChild(*object, id), Text(Control::Memo1)) << id;
+        }
+    }
+}
+
+TEST_F(AccessibilityTest, TheDefaultActionFlipsTheMarkAsTheSpaceBarDoes) {
+    Open();
+    const HWND list = Get(Control::User);
+    const ComPtr<IAccessible> user = ObjectOf(list);
+    ASSERT_TRUE(user);
+    Select(Control::User, 3);
+    DoubleClick(Control::User);
+    ASSERT_TRUE(Form().Checked(List::User, 3));
+    ASSERT_EQ(VisibleEditors(), std::vector<Control>{Control::Edit1});
+    const UniqueWinEventHook hook = Listen(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE);
+    ASSERT_TRUE(hook);
+
+    EXPECT_EQ(DefaultActionOf(*user, 4), "Снять");
+    EXPECT_EQ(user->accDoDefaultAction(Child(4)), S_OK);
+    Pump();
+    // Cleared, and like the space bar it runs no handler: the drive-letter box stays until the next click.
+    EXPECT_FALSE(Form().Checked(List::User, 3));
+    EXPECT_EQ(VisibleEditors(), std::vector<Control>{Control::Edit1});
+    EXPECT_EQ(DefaultActionOf(*user, 4), "Установить");
+    EXPECT_EQ(EventsOf(EVENT_OBJECT_STATECHANGE),
+              (std::vector<WinEvent>{{EVENT_OBJECT_STATECHANGE, list, OBJID_CLIENT, 4}}));
+
+    // The space bar flips it back the same way, and says so too.
+    gEvents.clear();
+    TypeChar(list, L' ');
+    EXPECT_TRUE(Form().Checked(List::User, 3));
+    EXPECT_EQ(VisibleEditors(), std::vector<Control>{Control::Edit1});
+    EXPECT_EQ(EventsOf(EVENT_OBJECT_STATECHANGE),
+              (std::vector<WinEvent>{{EVENT_OBJECT_STATECHANGE, list, OBJID_CLIENT, 4}}));
+
+    // An item other than the selected one flips alone; the selection stays.
+    EXPECT_EQ(user->accDoDefaultAction(Child(20)), S_OK);
+    EXPECT_TRUE(Form().Checked(List::User, 19));
+    EXPECT_EQ(CurrentIndex(Control::User), 3);
+    // The list itself has no default action.
+    EXPECT_EQ(user->accDoDefaultAction(Child(CHILDID_SELF)), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(AccessibilityTest, MovingTheCaretRaisesFocusAndSelectionForTheItem) {
+    Open();
+    const HWND list = Get(Control::User);
+    ASSERT_EQ(GetFocus(), list);
+    const UniqueWinEventHook hook = Listen(EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTION);
+    ASSERT_TRUE(hook);
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    const std::vector<WinEvent> focus = EventsOf(EVENT_OBJECT_FOCUS);
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back(), (WinEvent{EVENT_OBJECT_FOCUS, list, OBJID_CLIENT, 2}));
+    const std::vector<WinEvent> selection = EventsOf(EVENT_OBJECT_SELECTION);
+    EXPECT_EQ(selection, (std::vector<WinEvent>{{EVENT_OBJECT_SELECTION, list, OBJID_CLIENT, 1},
+                                                {EVENT_OBJECT_SELECTION, list, OBJID_CLIENT, 2}}));
+}
+
+TEST_F(AccessibilityTest, HitTestingAndNavigationWalkTheItemsAsAListDoes) {
+    Open();
+    const ComPtr<IAccessible> user = ObjectOf(Get(Control::User));
+    ASSERT_TRUE(user);
+    for (const long id : {1L, 5L, 11L}) {
+        long left = 0, top = 0, width = 0, height = 0;
+        ASSERT_EQ(user->accLocation(&left, &top, &width, &height, Child(id)), S_OK);
+        EXPECT_EQ(height, 13);
+        VARIANT hit{};
+        EXPECT_EQ(user->accHitTest(left + width / 2, top + height / 2, &hit), S_OK);
+        EXPECT_EQ(hit.vt, VT_I4);
+        EXPECT_EQ(hit.lVal, id);
+    }
+    // The location is the item's row on the screen: the first row starts at the list's client corner.
+    long left = 0, top = 0, width = 0, height = 0;
+    user->accLocation(&left, &top, &width, &height, Child(1));
+    POINT corner{0, 0};
+    ClientToScreen(Get(Control::User), &corner);
+    EXPECT_EQ(left, corner.x);
+    EXPECT_EQ(top, corner.y);
+    // Outside the list nothing is hit.
+    RECT frame{};
+    GetWindowRect(Get(Control::User), &frame);
+    VARIANT outside{};
+    EXPECT_EQ(user->accHitTest(frame.right + 5, frame.top + 5, &outside), S_FALSE);
+    EXPECT_EQ(outside.vt, VT_EMPTY);
+
+    struct Step {
+        long direction;
+        long from;
+        HRESULT result;
+        long to;  // 0: nothing
+    };
+    const Step steps[] = {{NAVDIR_FIRSTCHILD, CHILDID_SELF, S_OK, 1},
+                          {NAVDIR_LASTCHILD, CHILDID_SELF, S_OK, 29},
+                          {NAVDIR_NEXT, 1, S_OK, 2},
+                          {NAVDIR_DOWN, 28, S_OK, 29},
+                          {NAVDIR_PREVIOUS, 2, S_OK, 1},
+                          {NAVDIR_UP, 29, S_OK, 28},
+                          {NAVDIR_NEXT, 29, S_FALSE, 0},
+                          {NAVDIR_PREVIOUS, 1, S_FALSE, 0}};
+    for (const Step& s : steps) {
+        VARIANT end{};
+        EXPECT_EQ(user->accNavigate(s.direction, Child(s.from), &end), s.result)
+            << s.direction << " " << s.from;
+        EXPECT_EQ(end.vt, s.to == 0 ? VT_EMPTY : VT_I4);
+        if (s.to != 0) {
+            EXPECT_EQ(end.lVal, s.to);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace regtweak::test
