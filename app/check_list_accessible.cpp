@@ -8,6 +8,7 @@
 
 #include "app/check_list.h"
 #include "app/com_ptr.h"
+#include "app/com_scope.h"
 #include "app/descriptions.h"
 #include "app/system_library.h"
 #include "app/window_text.h"
@@ -391,6 +392,8 @@ ComPtr<IAccessible> SystemProxy(HWND list) {
 
 LRESULT AnswerCheckListObject(HWND list, List which, WPARAM flags) noexcept {
     try {
+        // The reference handed out is marshalled by COM, which the window's thread enters once for good.
+        StayInCom();
         const auto lresultFromObject =
             AccessibilityLibrary().Get<decltype(LresultFromObject)>("LresultFromObject");
         const ComPtr<IAccessible> object = CheckListAccessible::Create(list, which, SystemProxy(list));

@@ -26,4 +26,10 @@ private:
     bool initialized_;
 };
 
+// COM on this thread from the first call to the end of the program. A screen reader's requests come at
+// any time while the window lives, and the objects handed to it may be called until the process ends.
+inline void StayInCom() {
+    static const ComScope scope;
+}
+
 }  // namespace regtweak

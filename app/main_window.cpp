@@ -8,8 +8,8 @@
 
 #include "app/application.h"
 #include "app/check_list.h"
-#include "app/newer_system_functions.h"
 #include "app/contrast_colours.h"
+#include "app/newer_system_functions.h"
 #include "platform/win32_text.h"
 #include "resources/resource_ids.h"
 #include "settings/load_settings.h"
@@ -66,6 +66,7 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
 }
 
 TForm1::~TForm1() {
+    boxNames_.Clear();
     DestroyQuietly();
 }
 
@@ -124,6 +125,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 SetTextColor(dc, Resolve(colours.paneText));
                 return reinterpret_cast<LRESULT>(BrushOf(colours.paneBackground, memoBrush_.get()));
             }
+            break;
+        case WM_GETOBJECT:
+            // A screen reader is at work: the boxes without a label get their names now. The system
+            // answers the request itself.
+            boxNames_.ObjectRequested(window);
+            break;
+        case WM_PARENTNOTIFY:
+            if (LOWORD(wParam) == WM_CREATE) boxNames_.ChildCreated(reinterpret_cast<HWND>(lParam));
             break;
         case WM_SETTINGCHANGE:
             if (wParam == SPI_SETHIGHCONTRAST) RepaintForColours();
@@ -238,6 +247,9 @@ void TForm1::Show() {
                  screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(window_.get(), SW_SHOW);
+    // As a dialog opens: the focus rectangle shows when the window was opened from the keyboard (or the
+    // user keeps keyboard cues on) and waits for the first key that moves the focus otherwise.
+    SendMessageW(window_.get(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
     SetForegroundWindow(window_.get());
     OnActivate(true);
     UpdateWindow(window_.get());

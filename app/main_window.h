@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/box_names.h"
 #include "app/dialogs.h"
 #include "app/export_commands.h"
 #include "app/gdi_handles.h"
@@ -125,6 +126,8 @@ private:
     std::optional<SettingsRegistry> settingsRegistry_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.
     std::string openDialogFile_;
+    // The accessible names of the value boxes, given when a screen reader first asks.
+    BoxNames boxNames_;
 };
 
 // The one main window, set before its construction begins.

@@ -151,8 +151,10 @@ void TForm1::FitFrameToClient() {
 LRESULT CALLBACK TForm1::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                   DWORD_PTR data) {
     if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, &TForm1::EditProc, kSubclassId);
-    if (message != WM_CHAR) return DefSubclassProc(edit, message, wParam, lParam);
     auto& form = *reinterpret_cast<TForm1*>(data);
+    // A screen reader that starts while the focus is in a box asks the box first.
+    if (message == WM_GETOBJECT) form.boxNames_.ObjectRequested(form.window_.get());
+    if (message != WM_CHAR) return DefSubclassProc(edit, message, wParam, lParam);
     // Typed characters only: pasted text and text the program sets never come through WM_CHAR.
     auto key = static_cast<wchar_t>(wParam);
     RunHandler(form.dialogs_, [&] {

@@ -13,6 +13,23 @@ bool AnyModifier() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
 }
 
+bool MovesTheFocus(WPARAM key) {
+    switch (key) {
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool IsPushButton(HWND window) {
     wchar_t cls[16]{};
     GetClassNameW(window, cls, 16);
@@ -26,6 +43,10 @@ bool IsPushButton(HWND window) {
 bool TForm1::HandleDialogKey(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || !window_) return false;
     if (msg.hwnd != window_.get() && !IsChild(window_.get(), msg.hwnd)) return false;
+    // As in a dialog: a key that moves the focus or the caret brings the focus rectangle back.
+    if (MovesTheFocus(msg.wParam)) {
+        SendMessageW(window_.get(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    }
     const auto click = [this](HWND button) {
         SendMessageW(window_.get(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                      reinterpret_cast<LPARAM>(button));

@@ -2,13 +2,17 @@
 // WM_GETOBJECT, the events the lists raise, and what the window paints with high contrast on.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "app/box_names.h"
 #include "app/check_list.h"
 #include "app/check_list_accessible.h"
 #include "app/com_ptr.h"
@@ -300,6 +304,137 @@ TEST_F(AccessibilityTest, HitTestingAndNavigationWalkTheItemsAsAListDoes) {
             EXPECT_EQ(end.lVal, s.to);
         }
     }
+}
+
+// A pixel of a control as it is painted now.
+COLORREF PixelOf(HWND control, int x, int y) {
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const HDC dc = GetDC(control);
+    const COLORREF pixel = GetPixel(dc, x, y);
+    ReleaseDC(control, dc);
+    return pixel;
+}
+
+// A point of the description pane's client area that no text reaches: its lower right corner.
+COLORREF PaneBackground(HWND pane) {
+    RECT client{};
+    GetClientRect(pane, &client);
+    return PixelOf(pane, client.right - 3, client.bottom - 3);
+}
+
+TEST_F(AccessibilityTest, WithHighContrastOnThePaneAndTheSelectedItemTakeSystemColours) {
+    bool highContrast = false;
+    highContrast_ = [&highContrast] { return highContrast; };
+    Open();
+    Select(Control::User, 2);
+    ASSERT_NE(GetSysColor(COLOR_BTNFACE), RGB(236, 234, 230));
+    EXPECT_EQ(PaneBackground(Get(Control::Memo1)), RGB(236, 234, 230));
+
+    // The setting changes while the window is open: it repaints in the scheme's colours.
+    highContrast = true;
+    SendMessageW(Form().Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    Pump();
+    EXPECT_EQ(PaneBackground(Get(Control::Memo1)), GetSysColor(COLOR_BTNFACE));
+    RECT row{};
+    SendMessageW(Get(Control::User), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(PixelOf(Get(Control::User), row.right - 4, (row.top + row.bottom) / 2),
+              GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(PixelOf(Get(Control::User), row.right - 4, row.bottom + 6), GetSysColor(COLOR_WINDOW));
+}
+
+// How many pixels along the top edge of an item's text area differ from its background: the dots of a
+// focus rectangle, or none.
+int FocusDots(HWND list, int index, COLORREF background) {
+    RECT row{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    const RECT square = CheckSquareRect(row);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const HDC dc = GetDC(list);
+    int dots = 0;
+    for (int x = square.right + 2; x < square.right + 40; ++x) {
+        if (GetPixel(dc, x, row.top) != background) ++dots;
+    }
+    ReleaseDC(list, dc);
+    return dots;
+}
+
+// The system's keyboard-cue state as Windows keeps it for a window hidden from the mouse user; Wine
+// keeps none, so the test answers for the system.
+LRESULT CALLBACK HideFocusCues(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_QUERYUISTATE) return UISF_HIDEFOCUS;
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(AccessibilityTest, TheCaretItemShowsTheFocusRectangleUnlessTheSystemHidesKeyboardCues) {
+    Open();
+    const HWND list = Get(Control::User);
+    Select(Control::User, 1);
+    ASSERT_EQ(GetFocus(), list);
+    EXPECT_GT(FocusDots(list, 1, GetSysColor(COLOR_HIGHLIGHT)), 5);
+    EXPECT_EQ(FocusDots(list, 2, GetSysColor(COLOR_WINDOW)), 0);
+
+    ASSERT_TRUE(SetWindowSubclass(list, HideFocusCues, 77, 0));
+    SendMessageW(list, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    EXPECT_EQ(FocusDots(list, 1, GetSysColor(COLOR_HIGHLIGHT)), 0);
+    RemoveWindowSubclass(list, HideFocusCues, 77);
+    SendMessageW(list, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    EXPECT_GT(FocusDots(list, 1, GetSysColor(COLOR_HIGHLIGHT)), 5);
+}
+
+// The names as the system's annotation service would receive them.
+class RecordedNames final : public NameAnnotation {
+public:
+    RecordedNames(std::vector<std::pair<HWND, std::string>>& names, std::vector<HWND>& cleared)
+        : names_(names), cleared_(cleared) {}
+    void Name(HWND box, std::string_view name) override { names_.emplace_back(box, name); }
+    void Clear(HWND box) override { cleared_.push_back(box); }
+
+private:
+    std::vector<std::pair<HWND, std::string>>& names_;
+    std::vector<HWND>& cleared_;
+};
+
+TEST_F(AccessibilityTest, TheBoxesWithoutALabelAreNamedWhenAScreenReaderFirstAsks) {
+    Open();
+    std::vector<std::pair<HWND, std::string>> names;
+    std::vector<HWND> cleared;
+    int services = 0;
+    {
+        BoxNames boxNames([&] {
+            ++services;
+            return std::make_unique<RecordedNames>(names, cleared);
+        });
+        // Nothing happens before the first request: a start without a screen reader does no work.
+        boxNames.ChildCreated(Get(Control::Edit1));
+        EXPECT_EQ(services, 0);
+        boxNames.ObjectRequested(Form().Handle());
+        boxNames.ObjectRequested(Form().Handle());
+        EXPECT_EQ(services, 1);
+        std::sort(names.begin(), names.end());
+        std::vector<std::pair<HWND, std::string>> expected{{Get(Control::Edit1), "Буквы скрываемых дисков"},
+                                                           {Get(Control::Edit3), "Задержка вывода меню, мс"},
+                                                           {Get(Control::Edit2), "Время ожидания служб, мс"},
+                                                           {Get(Control::ListBox1), "Разрешённые программы"}};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+
+        // A box the window creates later is named as it is created; other controls are not.
+        names.clear();
+        const HWND late =
+            CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, Form().Handle(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(Control::Edit3))),
+                            GetModuleHandleW(nullptr), nullptr);
+        boxNames.ChildCreated(late);
+        boxNames.ChildCreated(Get(Control::BitBtn1));
+        EXPECT_EQ(names, (std::vector<std::pair<HWND, std::string>>{{late, "Задержка вывода меню, мс"}}));
+        DestroyWindow(late);
+    }
+    // The names are taken off the boxes that still exist.
+    std::sort(cleared.begin(), cleared.end());
+    std::vector<HWND> boxes{Get(Control::Edit1), Get(Control::Edit2), Get(Control::Edit3),
+                            Get(Control::ListBox1)};
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(cleared, boxes);
 }
 
 }  // namespace
