@@ -392,10 +392,12 @@ ComPtr<IAccessible> SystemProxy(HWND list) {
 
 LRESULT AnswerCheckListObject(HWND list, List which, WPARAM flags) noexcept {
     try {
-        // The reference handed out is marshalled by COM, which the window's thread enters once for good.
-        StayInCom();
+        // oleacc is loaded before COM is entered, so that it is freed after COM is left at the program's
+        // end: leaving releases the objects a client still holds, and with them the system's proxies.
         const auto lresultFromObject =
             AccessibilityLibrary().Get<decltype(LresultFromObject)>("LresultFromObject");
+        // The reference handed out is marshalled by COM, which the window's thread enters once for good.
+        StayInCom();
         const ComPtr<IAccessible> object = CheckListAccessible::Create(list, which, SystemProxy(list));
         // The reference handed out holds its own count; ours ends here.
         const LRESULT answer = lresultFromObject(IID_IAccessible, flags, object.get());

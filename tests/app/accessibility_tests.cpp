@@ -381,6 +381,28 @@ TEST_F(AccessibilityTest, TheCaretItemShowsTheFocusRectangleUnlessTheSystemHides
     EXPECT_GT(FocusDots(list, 1, GetSysColor(COLOR_HIGHLIGHT)), 5);
 }
 
+// What the window asks of the system's keyboard-cue state, which Wine does not keep.
+std::vector<WPARAM> gCueChanges;
+LRESULT CALLBACK RecordCueChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR) {
+    if (message == WM_CHANGEUISTATE) gCueChanges.push_back(wParam);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(AccessibilityTest, AKeyThatMovesTheCaretBringsTheFocusRectangleBackAndSpaceDoesNot) {
+    Open();
+    ASSERT_TRUE(SetWindowSubclass(Form().Handle(), RecordCueChanges, 78, 0));
+    gCueChanges.clear();
+    TypeChar(Get(Control::User), L' ');
+    EXPECT_TRUE(gCueChanges.empty());
+    PressKey(VK_DOWN);
+    EXPECT_EQ(std::count(gCueChanges.begin(), gCueChanges.end(), MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)), 1);
+    gCueChanges.clear();
+    PressKey(VK_TAB);
+    EXPECT_EQ(std::count(gCueChanges.begin(), gCueChanges.end(), MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)), 1);
+    RemoveWindowSubclass(Form().Handle(), RecordCueChanges, 78);
+}
+
 // The names as the system's annotation service would receive them.
 class RecordedNames final : public NameAnnotation {
 public:
