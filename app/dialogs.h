@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,12 @@ public:
     // The file-open dialog of the Add button ("Программы", *.com;*.exe, several files at once), its
     // file-name field starting with initialFile.
     virtual OpenDialogResult OpenPrograms(HWND owner, std::string_view initialFile) = 0;
+    // A question with the buttons Yes and No, the application title as caption; true for Yes.
+    virtual bool AskYesNo(HWND owner, std::string_view question) = 0;
+    // "Выбор пользователя": the entries in a list, the current one selected, "OK" and "Отмена". The index
+    // of the entry chosen (OK, Enter or a double-click), nothing when cancelled.
+    virtual std::optional<std::size_t> ChooseUser(HWND owner, const std::vector<std::string>& entries,
+                                                  std::size_t current) = 0;
 };
 
 }  // namespace regtweak

@@ -1,4 +1,5 @@
-// The program's entry: no arguments, one window, exit status 0 on every ending.
+// The program's entry: one window, exit status 0 on every ending but a start refused for its command
+// line (another user who cannot be worked on), which ends with status 2 before any window.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -8,7 +9,9 @@
 #include "app/main_window.h"
 #include "app/message_loop.h"
 #include "app/newer_system_functions.h"
+#include "app/start_target.h"
 #include "app/win32_dialogs.h"
+#include "app/win32_user_targets.h"
 #include "platform/win32_security.h"
 #include "platform/win32_store.h"
 
@@ -20,16 +23,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
     regtweak::Win32ExportDialogs exportDialogs;
+    regtweak::Win32UserTargets userTargets;
+    int status = 0;
     regtweak::RunHandler(dialogs, [&] {
+        regtweak::StartTarget start = regtweak::OpenStartTarget(dialogs, userTargets);
+        if (start.refused) {
+            status = regtweak::kStartRefusedStatus;
+            return;
+        }
         regtweak::Win32Store registry;
         regtweak::TForm1 form(dialogs, regtweak::FormOptions{.dpi = {},
                                                              .isUserAdmin = &regtweak::IsUserAdmin,
                                                              .logonUserName = &regtweak::GetLogonUserName,
                                                              .store = &registry,
                                                              .exportDialogs = &exportDialogs,
-                                                             .highContrast = {}});
+                                                             .highContrast = {},
+                                                             .userTargets = &userTargets,
+                                                             .target = std::move(start.target)});
         regtweak::RunMessageLoop(form);
     });
     regtweak::DriveLetters.clear();
-    return 0;
+    return status;
 }

@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/check_list.h"
+#include "app/choose_user_command.h"
 #include "app/contrast_colours.h"
 #include "app/newer_system_functions.h"
 #include "platform/win32_text.h"
@@ -44,6 +45,7 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
     if (!options_.isUserAdmin || !options_.logonUserName || options_.store == nullptr) {
         throw std::invalid_argument("TForm1 needs the administrator check, the user name and a registry");
     }
+    target_ = std::move(options_.target);
     // LoadSettings and the drive-letter display reach the window through Form1 while it is built.
     Form1 = this;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -57,6 +59,7 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
         dpi_ = options_.dpi.value_or(WindowDpi(window_.get()));
         CreateControls();
         if (options_.exportDialogs != nullptr) AddExportCommands(window_.get());
+        if (options_.userTargets != nullptr) AddChooseUserCommand(window_.get());
     } catch (...) {
         DestroyQuietly();
         throw;
@@ -159,6 +162,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!options_.dpi) ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_SYSCOMMAND:
+            if (options_.userTargets != nullptr && (wParam & 0xFFF0) == kChooseUserCommand) {
+                ChooseUserClick();
+                return 0;
+            }
             if (options_.exportDialogs != nullptr &&
                 HandleExportCommand(window, wParam, *this, *options_.exportDialogs)) {
                 return 0;
@@ -256,6 +263,8 @@ void TForm1::Show() {
 }
 
 void TForm1::Terminate() {
+    // Another user's hive is let go here, while the window can still say when that fails.
+    ReleaseTargetForExit();
     terminateRequested_ = true;
     PostQuitMessage(0);
 }
@@ -271,8 +280,14 @@ void TForm1::FormCreate() {
 
 void TForm1::LoadSettings() {
     settingsRegistry_.reset();
-    settingsRegistry_.emplace(
-        regtweak::LoadSettings(*this, *options_.store, options_.logonUserName(), DriveLetters));
+    if (target_) {
+        settingsRegistry_.emplace(regtweak::LoadSettings(*this, target_->Store(), {}, DriveLetters));
+        SetGroupCaption(target_->Caption());
+    } else {
+        settingsRegistry_.emplace(
+            regtweak::LoadSettings(*this, *options_.store, options_.logonUserName(), DriveLetters));
+    }
+    loadedState_ = FormStateOf(*this);
 }
 
 void TForm1::BitBtn2Click() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,10 @@
 #include "app/box_names.h"
 #include "app/dialogs.h"
 #include "app/export_commands.h"
+#include "app/form_state.h"
 #include "app/gdi_handles.h"
 #include "app/main_window_layout.h"
+#include "app/user_targets.h"
 #include "platform/registry_store.h"
 #include "platform/settings_registry.h"
 #include "settings/form_port.h"
@@ -35,6 +38,10 @@ struct FormOptions {
     ExportDialogs* exportDialogs = nullptr;
     // Whether high contrast is on. Left empty, the system's setting is asked at each paint.
     std::function<bool()> highContrast;
+    // The users the system menu's "Выбрать пользователя..." offers. Left empty, it is not offered.
+    UserTargets* userTargets = nullptr;
+    // The user the window starts on, when it is not the running user (whose registry is store).
+    std::unique_ptr<OpenTarget> target;
 };
 
 class TForm1 final : public FormPort {
@@ -67,6 +74,8 @@ public:
     void UserDblClick();
     void Edit2KeyPress(wchar_t& key);
     void Edit3KeyPress(wchar_t& key);
+    // The system menu's "Выбрать пользователя...".
+    void ChooseUserClick();
 
     // FormPort
     bool Checked(List list, int index) const override;
@@ -105,6 +114,13 @@ private:
 
     void LoadSettings();
     void UpdateValueEditors();
+    // Lets go of the target's root: tried again once with every key of the last loading closed, then
+    // the failure's message (empty when done). On failure the window stays on the target.
+    std::string ReleaseTarget();
+    // Ending the program lets go of the target, saying so when its hive stays mounted.
+    void ReleaseTargetForExit() noexcept;
+    // The window as at start-up, then loaded from the current target.
+    void ReloadFromTarget();
 
     HWND ListOf(List list) const {
         return ControlHandle(list == List::User ? Control::User : Control::Users);
@@ -122,8 +138,13 @@ private:
     UniqueBitmap cancelGlyph_;
     HWND savedFocus_ = nullptr;
     bool terminateRequested_ = false;
+    // Another user the window works on; none for the running user. Declared before the registry
+    // access object, which reads its store and so goes first.
+    std::unique_ptr<OpenTarget> target_;
     // The registry access object of the last loading, which OK writes through.
     std::optional<SettingsRegistry> settingsRegistry_;
+    // What the last loading showed, to tell whether the user changed anything since.
+    FormState loadedState_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.
     std::string openDialogFile_;
     // The accessible names of the value boxes, given when a screen reader first asks.

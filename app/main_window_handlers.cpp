@@ -100,8 +100,11 @@ void TForm1::BitBtn1Click() {
     const SessionSettings session = SessionSettingsOf(ChooseAllSettings(*this));
     LoadSettings();
     // The registry holds the choice now; the running shell and session are told without writing it again.
-    ApplyToSession(session);
-    BroadcastPolicyChange();
+    // Another user's settings must never change the session of the administrator who runs the program.
+    if (!target_) {
+        ApplyToSession(session);
+        BroadcastPolicyChange();
+    }
     dialogs_.ShowMessage("Данные были успешно сохранены");
     Terminate();
 }

@@ -9,6 +9,7 @@
 
 #include "app/open_file_names.h"
 #include "app/system_library.h"
+#include "app/user_choice_dialog.h"
 #include "platform/win32_text.h"
 
 namespace regtweak {
@@ -37,6 +38,16 @@ void Win32Dialogs::ShowMessage(std::string_view text) {
 
 void Win32Dialogs::ShowError(std::string_view text) {
     MessageBoxW(nullptr, Widen(text).c_str(), Widen(title_).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+bool Win32Dialogs::AskYesNo(HWND owner, std::string_view question) {
+    return MessageBoxW(owner, Widen(question).c_str(), Widen(title_).c_str(), MB_YESNO | MB_ICONQUESTION) ==
+           IDYES;
+}
+
+std::optional<std::size_t> Win32Dialogs::ChooseUser(HWND owner, const std::vector<std::string>& entries,
+                                                    std::size_t current) {
+    return ShowUserChoiceDialog(owner, entries, current);
 }
 
 OpenDialogResult Win32Dialogs::OpenPrograms(HWND owner, std::string_view initialFile) {

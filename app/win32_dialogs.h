@@ -1,5 +1,5 @@
 #pragma once
-// The program's dialogs: Windows message boxes and the common file-open dialog.
+// The program's dialogs: Windows message boxes, the common file-open dialog and the choice of user.
 
 #include <string>
 
@@ -14,6 +14,9 @@ public:
     void ShowMessage(std::string_view text) override;
     void ShowError(std::string_view text) override;
     OpenDialogResult OpenPrograms(HWND owner, std::string_view initialFile) override;
+    bool AskYesNo(HWND owner, std::string_view question) override;
+    std::optional<std::size_t> ChooseUser(HWND owner, const std::vector<std::string>& entries,
+                                          std::size_t current) override;
 
 private:
     std::string title_;

@@ -174,6 +174,9 @@ std::shared_ptr<Node> MakeRoot(std::string_view name) {
 struct MemoryStore::Impl {
     std::shared_ptr<Node> currentUser = MakeRoot("HKCU");
     std::shared_ptr<Node> localMachine = MakeRoot("HKLM");
+    std::shared_ptr<Node> users = MakeRoot("HKU");
+    // What the per-user root stands for: the running user's tree, or a key below HKU.
+    std::shared_ptr<Node> userRoot = currentUser;
     std::map<KeyHandle, std::shared_ptr<Node>> handles;
     KeyHandle nextHandle = 0x100;
     std::set<std::u16string> denied;  // folded full paths
@@ -183,7 +186,7 @@ struct MemoryStore::Impl {
     std::vector<StoreCallInfo> log;
 
     std::shared_ptr<Node> Lookup(KeyHandle key) const {
-        if (key == kCurrentUserHandle) return currentUser;
+        if (key == kCurrentUserHandle) return userRoot;
         if (key == kLocalMachineHandle) return localMachine;
         const auto it = handles.find(key);
         return it == handles.end() ? nullptr : it->second;
@@ -278,6 +281,7 @@ struct MemoryStore::Impl {
         const std::u16string folded = FoldName(name);
         if (folded == currentUser->folded || folded == FoldName("HKEY_CURRENT_USER")) return currentUser;
         if (folded == localMachine->folded || folded == FoldName("HKEY_LOCAL_MACHINE")) return localMachine;
+        if (folded == users->folded || folded == FoldName("HKEY_USERS")) return users;
         return nullptr;
     }
 
@@ -302,6 +306,10 @@ struct MemoryStore::Impl {
 };
 
 MemoryStore::MemoryStore() : impl_(std::make_unique<Impl>()) {}
+
+MemoryStore::MemoryStore(std::string_view userRoot) : MemoryStore() {
+    if (auto node = impl_->FindPath(userRoot, true)) impl_->userRoot = std::move(node);
+}
 
 MemoryStore::~MemoryStore() = default;
 
@@ -469,6 +477,8 @@ std::vector<std::string> MemoryStore::Subkeys(std::string_view keyPath) const {
 void MemoryStore::VisitKeys(const KeyVisitor& visit) const {
     Impl::Visit(*impl_->currentUser, visit);
     Impl::Visit(*impl_->localMachine, visit);
+    // The users' hives show once there is one, so a store that never had any looks as it always did.
+    if (!impl_->users->subkeys.empty() || !impl_->users->Values().empty()) Impl::Visit(*impl_->users, visit);
 }
 
 std::vector<std::string> MemoryStore::Snapshot() const {

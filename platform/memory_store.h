@@ -3,6 +3,9 @@
 // values keep their type and raw bytes, keys and values enumerate in insertion order, names compare
 // case-insensitively, a deleted key's open handles answer kKeyDeleted. For tests it can deny access to a
 // chosen key and make a chosen call fail with a chosen Win32 error code.
+//
+// Besides HKCU and HKLM it holds HKU, the users' hives. A store made for another user's root answers
+// the per-user root with that key below HKU, as the Win32 store does for another user's hive.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +50,8 @@ struct StoredValue {
 class MemoryStore final : public RegistryStore {
 public:
     MemoryStore();
+    // userRoot names the key the per-user root stands for, "HKU\\<SID>"; it is created.
+    explicit MemoryStore(std::string_view userRoot);
     ~MemoryStore() override;
 
     KeyHandle Root(PredefinedRoot root) override;
@@ -63,8 +68,9 @@ public:
     Status EnumKey(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) override;
     Status EnumValue(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) override;
 
-    // Direct access for fixtures and checks; paths are "HKCU\\..." or "HKLM\\...", these calls are
-    // neither counted nor faulted.
+    // Direct access for fixtures and checks; paths are "HKCU\\...", "HKLM\\..." or "HKU\\...", these
+    // calls are neither counted nor faulted. "HKCU" is the running user's tree, whatever the store's
+    // per-user root stands for.
     void PutValue(std::string_view keyPath, std::string_view name, std::uint32_t type,
                   std::vector<std::uint8_t> data);  // creates the key path as needed
     void PutKey(std::string_view keyPath);

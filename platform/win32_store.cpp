@@ -38,7 +38,7 @@ Status EnumName(std::uint32_t capacity, std::string& name, Enumerate enumerate) 
 }  // namespace
 
 KeyHandle Win32Store::Root(PredefinedRoot root) {
-    return ToHandle(root == PredefinedRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE);
+    return ToHandle(root == PredefinedRoot::CurrentUser ? userRoot_ : HKEY_LOCAL_MACHINE);
 }
 
 Status Win32Store::OpenKey(KeyHandle base, std::string_view path, KeyHandle& key) {

@@ -1,6 +1,11 @@
 #pragma once
 // The real registry behind RegistryStore: each call is the one advapi32 W function it mirrors, with
 // KEY_ALL_ACCESS for every open and create, names converted from UTF-8 on the way in and out.
+//
+// The store is made for one user: the per-user root is HKEY_CURRENT_USER, or the open key of another
+// user's hive below HKEY_USERS, which the store never closes and which must outlive it.
+
+#include <windows.h>
 
 #include "platform/registry_store.h"
 
@@ -8,7 +13,7 @@ namespace regtweak {
 
 class Win32Store final : public RegistryStore {
 public:
-    Win32Store() = default;
+    explicit Win32Store(HKEY userRoot = HKEY_CURRENT_USER) : userRoot_(userRoot) {}
 
     KeyHandle Root(PredefinedRoot root) override;
     Status OpenKey(KeyHandle base, std::string_view path, KeyHandle& key) override;
@@ -23,6 +28,9 @@ public:
     Status QueryInfo(KeyHandle key, KeyInfo& info) override;
     Status EnumKey(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) override;
     Status EnumValue(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) override;
+
+private:
+    HKEY userRoot_;
 };
 
 }  // namespace regtweak

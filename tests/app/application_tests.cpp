@@ -64,6 +64,10 @@ public:
     void ShowMessage(std::string_view) override {}
     void ShowError(std::string_view text) override { errors.emplace_back(text); }
     OpenDialogResult OpenPrograms(HWND, std::string_view) override { return {}; }
+    bool AskYesNo(HWND, std::string_view) override { return false; }
+    std::optional<std::size_t> ChooseUser(HWND, const std::vector<std::string>&, std::size_t) override {
+        return std::nullopt;
+    }
     std::vector<std::string> errors;
 };
 

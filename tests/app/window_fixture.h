@@ -32,11 +32,29 @@ public:
         answers.pop_front();
         return answer;
     }
+    bool AskYesNo(HWND, std::string_view question) override {
+        questions.emplace_back(question);
+        return yesToQuestions;
+    }
+    std::optional<std::size_t> ChooseUser(HWND, const std::vector<std::string>& entries,
+                                          std::size_t current) override {
+        userLists.push_back(entries);
+        userListCurrent.push_back(current);
+        if (userChoices.empty()) return std::nullopt;
+        const std::optional<std::size_t> answer = userChoices.front();
+        userChoices.pop_front();
+        return answer;
+    }
 
     std::vector<std::string> messages;
     std::vector<std::string> errors;
     std::vector<std::string> openedWith;  // the initial file of each opening
     std::deque<OpenDialogResult> answers;
+    std::vector<std::string> questions;
+    bool yesToQuestions = true;
+    std::vector<std::vector<std::string>> userLists;  // what each choice of user offered
+    std::vector<std::size_t> userListCurrent;
+    std::deque<std::optional<std::size_t>> userChoices;  // nothing: cancelled
 };
 
 inline OpenDialogResult Chosen(std::vector<std::string> paths) {
@@ -52,7 +70,9 @@ protected:
                                                      .logonUserName = [] { return std::string("tester"); },
                                                      .store = &store_,
                                                      .exportDialogs = exportDialogs_,
-                                                     .highContrast = highContrast_});
+                                                     .highContrast = highContrast_,
+                                                     .userTargets = userTargets_,
+                                                     .target = std::move(startTarget_)});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
     }
@@ -128,6 +148,8 @@ protected:
     ExportDialogs* exportDialogs_ = nullptr;
     // Left empty, the system's high-contrast setting is asked.
     std::function<bool()> highContrast_;
+    UserTargets* userTargets_ = nullptr;
+    std::unique_ptr<OpenTarget> startTarget_;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;
 };

@@ -265,10 +265,10 @@ class Session:
     def user_name(self):
         return self.wine("cmd", "/c", "echo %USERNAME%")[1].strip()
 
-    def start_program(self):
+    def start_program(self, *args):
         # `timeout` ends a program that outlives this script; a signal sent to it reaches the program too,
         # and KILL follows when the program ignores it.
-        return subprocess.Popen(["timeout", "--kill-after=10", "300", "wine", self.exe], env=self.env,
+        return subprocess.Popen(["timeout", "--kill-after=10", "300", "wine", self.exe, *args], env=self.env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
 
@@ -286,12 +286,13 @@ class Session:
             raise AssertionError(f"the program did not end within {seconds} s")
 
     @contextmanager
-    def running_program(self):
-        """Starts the program and waits for its main window; the program never outlives the block."""
+    def running_program(self, *args):
+        """Starts the program (with args on its command line) and waits for its main window; the program
+        never outlives the block."""
         # Keys go to the first window of that name: another one would take them.
         check(not self.tool_ok("wait-window", MAIN_TITLE, "0"),
               f"a window {MAIN_TITLE!r} is already open before the program was started")
-        program = self.start_program()
+        program = self.start_program(*args)
         try:
             if not self.tool_ok("wait-window", MAIN_TITLE, "60"):
                 ended = program.poll()

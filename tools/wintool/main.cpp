@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/wintool/clipboard_command.h"
+#include "tools/wintool/hive_commands.h"
 #include "tools/wintool/key_security.h"
 #include "tools/wintool/registry_commands.h"
 #include "tools/wintool/text.h"
@@ -38,6 +39,10 @@ constexpr char kUsage[] =
     "  deny-write KEY                     deny everyone setting values and creating subkeys there\n"
     "  allow-write KEY                    drop every entry of the key's DACL that denies everyone\n"
     "  set-clipboard < TEXT               put UTF-8 text from stdin on the clipboard as Unicode text\n"
+    "  hive-save KEY FILE                 save the key as a hive file (RegSaveKeyW), replacing FILE\n"
+    "  hive-load NAME FILE                mount a hive file as HKEY_USERS\\NAME\n"
+    "  hive-unload NAME                   unload HKEY_USERS\\NAME\n"
+    "  subkeys KEY                        the names of the key's subkeys, one a line\n"
     "Fields: '\\' '|' and control characters as \\\\ \\x7c \\n \\0 ...; in paths '%' '|' as %25 %7C.\n";
 
 bool ParseSeconds(const std::wstring& text, double& seconds) {
@@ -81,6 +86,10 @@ int Run(const std::vector<std::wstring>& args) {
     if (command == L"deny-write" && n == 2) return wintool::DenyWrite(args[1]);
     if (command == L"allow-write" && n == 2) return wintool::AllowWrite(args[1]);
     if (command == L"set-clipboard" && n == 1) return wintool::SetClipboardText();
+    if (command == L"hive-save" && n == 3) return wintool::SaveHive(args[1], args[2]);
+    if (command == L"hive-load" && n == 3) return wintool::LoadHive(args[1], args[2]);
+    if (command == L"hive-unload" && n == 2) return wintool::UnloadHive(args[1]);
+    if (command == L"subkeys" && n == 2) return wintool::ListSubkeys(args[1]);
     return 2;
 }
 

@@ -1,0 +1,38 @@
+#include "app/start_target.h"
+
+#include <stdlib.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/win32_user_targets.h"
+#include "platform/errors.h"
+#include "platform/user_target.h"
+#include "platform/win32_security.h"
+#include "platform/win32_text.h"
+
+namespace regtweak {
+
+StartTarget OpenStartTarget(Dialogs& dialogs, Win32UserTargets& targets) {
+    // The runtime has split the command line already, by the same rules as CommandLineToArgvW, which
+    // would make every start load shell32.
+    if (__argc <= 1 || __wargv == nullptr) return {};
+    std::vector<std::string> args;
+    for (int i = 1; i < __argc; ++i) args.push_back(Narrow(__wargv[i]));
+    const auto parsed = ParseCommandLine(args);
+    if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+        dialogs.ShowError(error->message);
+        return {true, nullptr};
+    }
+    // Without administrator rights the window refuses the start by itself, as it always has.
+    if (!IsUserAdmin()) return {};
+    try {
+        return {false, targets.Open(std::get<UserTarget>(parsed))};
+    } catch (const EUserTargetError& e) {
+        dialogs.ShowError(e.what());
+        return {true, nullptr};
+    }
+}
+
+}  // namespace regtweak

@@ -1,0 +1,24 @@
+#pragma once
+// The target the command line asks for, opened before the window exists: a start that cannot work on
+// it shows why and ends with kStartRefusedStatus, without a window and without writing anything.
+
+#include <memory>
+
+#include "app/dialogs.h"
+#include "app/user_targets.h"
+
+namespace regtweak {
+
+class Win32UserTargets;
+
+inline constexpr int kStartRefusedStatus = 2;
+
+struct StartTarget {
+    bool refused = false;
+    std::unique_ptr<OpenTarget> target;  // nothing: the running user
+};
+
+// Reads the process's command line. Without arguments it does nothing else at all.
+StartTarget OpenStartTarget(Dialogs& dialogs, Win32UserTargets& targets);
+
+}  // namespace regtweak

@@ -1,0 +1,105 @@
+#include "platform/user_hive.h"
+
+#include "platform/errors.h"
+#include "platform/system_message.h"
+#include "platform/win32_text.h"
+
+namespace regtweak {
+namespace {
+
+// The program's own mount names: a name of its own can never be taken for a user who is logged on,
+// so a mount a killed run left behind is known as such and unloaded before the name is used again.
+constexpr std::wstring_view kMountPrefix = L"RegTweak_";
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string HiveFileOf(const std::string& folder) {
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + "NTUSER.DAT";
+    return folder + "\\NTUSER.DAT";
+}
+
+// subject follows the word "профиль": "пользователя \"name\"" or "по умолчанию".
+[[noreturn]] void FailToLoad(const std::string& subject, const std::string& hiveFile, const ESystemError& e) {
+    std::string text;
+    switch (e.Code()) {
+        case ERROR_SHARING_VIOLATION:
+            text = "Профиль " + subject + " занят другой программой, загрузить его нельзя (" + hiveFile + ")";
+            break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            text = "Не найден файл профиля " + subject + ": " + hiveFile;
+            break;
+        case ERROR_NOT_ALL_ASSIGNED:
+        case ERROR_PRIVILEGE_NOT_HELD:
+            text = "Не удалось получить права на загрузку профиля " + subject +
+                   " (SeBackupPrivilege и SeRestorePrivilege)";
+            break;
+        default:
+            text = "Не удалось загрузить профиль " + subject + " (" + hiveFile + ")";
+            break;
+    }
+    throw EUserTargetError(text + ".\n" + e.what());
+}
+
+void Mount(const std::string& subject, const std::wstring& mountName, const std::string& folder,
+           std::optional<MountedHive>& mounted) {
+    const std::string hiveFile = HiveFileOf(folder);
+    try {
+        // Checked here, so that a missing file is told apart from the other reasons a load fails.
+        if (GetFileAttributesW(Widen(hiveFile).c_str()) == INVALID_FILE_ATTRIBUTES &&
+            GetLastError() == ERROR_FILE_NOT_FOUND) {
+            throw ESystemError(ERROR_FILE_NOT_FOUND, SystemMessage(ERROR_FILE_NOT_FOUND));
+        }
+        mounted.emplace(MountedHive::Load(mountName, Widen(hiveFile)));
+    } catch (const ESystemError& e) {
+        FailToLoad(subject, hiveFile, e);
+    }
+}
+
+}  // namespace
+
+UserHive UserHive::OpenProfile(const UserProfile& profile) {
+    const std::string subject =
+        "пользователя " + Quoted(profile.account.empty() ? profile.sid : profile.account);
+    const std::wstring sid = Widen(profile.sid);
+    UniqueKey loaded;
+    if (RegOpenKeyExW(HKEY_USERS, sid.c_str(), 0, KEY_ALL_ACCESS, loaded.put()) == ERROR_SUCCESS) {
+        return UserHive(subject, std::move(loaded), std::nullopt);
+    }
+    std::optional<MountedHive> mounted;
+    Mount(subject, std::wstring(kMountPrefix) + sid, profile.folder, mounted);
+    return UserHive(subject, {}, std::move(mounted));
+}
+
+UserHive UserHive::OpenDefaultProfile() {
+    const std::string subject = "по умолчанию";
+    std::string folder;
+    try {
+        folder = DefaultProfileFolder();
+    } catch (const ESystemError& e) {
+        throw EUserTargetError("Не удалось найти папку профиля по умолчанию.\n" + std::string(e.what()));
+    }
+    std::optional<MountedHive> mounted;
+    Mount(subject, std::wstring(kMountPrefix) + L"Default", folder, mounted);
+    return UserHive(subject, {}, std::move(mounted));
+}
+
+std::string UserHive::Release() noexcept {
+    try {
+        loaded_.reset();
+        if (!mounted_) return {};
+        const LSTATUS status = mounted_->Unload();
+        if (status == ERROR_SUCCESS) {
+            mounted_.reset();
+            return {};
+        }
+        return "Не удалось выгрузить профиль " + subject_ + ".\n" +
+               SystemMessage(static_cast<std::uint32_t>(status));
+    } catch (...) {
+        return "Не удалось выгрузить профиль " + subject_ + ".";
+    }
+}
+
+}  // namespace regtweak

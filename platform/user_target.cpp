@@ -1,0 +1,59 @@
+#include "platform/user_target.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace regtweak {
+namespace {
+
+constexpr std::string_view kUsage = "Параметры: /user:<учётная запись> или /defaultprofile.";
+
+// Option names are ASCII; an account may hold any text and is kept as given.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
+                                                      [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+CommandLineError Refused(std::string text) {
+    return {std::move(text) + "\n\n" + std::string(kUsage)};
+}
+
+}  // namespace
+
+std::variant<UserTarget, CommandLineError> ParseCommandLine(std::span<const std::string> args) {
+    std::optional<UserTarget> chosen;
+    std::string chosenBy;
+    for (const std::string& arg : args) {
+        UserTarget target;
+        const std::string_view body = arg.empty() ? std::string_view() : std::string_view(arg).substr(1);
+        if (arg.empty() || (arg.front() != '/' && arg.front() != '-')) {
+            return Refused("Неизвестный параметр командной строки: " + Quoted(arg));
+        }
+        if (StartsWithNoCase(body, "defaultprofile") && body.size() == 14) {
+            target.kind = UserTarget::Kind::DefaultProfile;
+        } else if (StartsWithNoCase(body, "user:")) {
+            target.kind = UserTarget::Kind::Account;
+            target.account = std::string(body.substr(5));
+            if (target.account.empty())
+                return Refused("Не указана учётная запись в параметре " + Quoted(arg));
+        } else if (StartsWithNoCase(body, "user") && body.size() == 4) {
+            return Refused("Не указана учётная запись в параметре " + Quoted(arg));
+        } else {
+            return Refused("Неизвестный параметр командной строки: " + Quoted(arg));
+        }
+        if (chosen) {
+            return Refused("Можно выбрать только одного пользователя, а указаны два: " + Quoted(chosenBy) +
+                           " и " + Quoted(arg));
+        }
+        chosen = std::move(target);
+        chosenBy = arg;
+    }
+    return chosen.value_or(UserTarget{});
+}
+
+}  // namespace regtweak

@@ -1,0 +1,248 @@
+"""Another user's settings, through the real program under Wine.
+
+logged-on: `/user:<SID>` of a user whose hive is loaded (a key below HKEY_USERS) shows that user's
+  settings, and OK writes them there and nothing for the running user.
+hive-files: `/user:<SID>` of a profile that is not loaded, and `/defaultprofile`, load the profile's
+  NTUSER.DAT; OK writes into the mounted hive (read back while the success message is open, as Wine
+  discards a mounted hive's changes when it is unloaded), and no ending leaves a mount behind.
+refused: an unknown account, a profile without its NTUSER.DAT and an unknown option: the error box, exit
+  status 2, no window and nothing written.
+chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
+  asks first, then the window shows that user's settings.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+
+import harness
+from harness import APP_TITLE, EXPLORER, GROUP_BOX_1, MAIN_TITLE, USER_LIST, check
+
+PROFILE_LIST = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList"
+# Accounts that exist nowhere, so the program names them by their SIDs.
+LOGGED_ON = "S-1-5-21-3623811015-3361044348-30300820-1013"
+UNLOADED = "S-1-5-21-3623811015-3361044348-30300820-1014"
+POLICIES = r"Software\Microsoft\Windows\CurrentVersion\Policies"
+DESKTOP = r"Control Panel\Desktop"
+# Where the hive files are put together before they are saved.
+SCRATCH = r"HKCU\Software\RegTweak E2E hive"
+DEFAULT_CAPTION = "Для профиля по умолчанию (новые пользователи)"
+DEFAULT_ENTRY = "Профиль по умолчанию (новые пользователи)"
+CHOOSER = "Выбор пользователя"
+
+
+def caption_of(name):
+    return f'Для пользователя "{name}"'
+
+
+class Profiles:
+    """Profile folders in a temporary folder, which Windows programs find as %REGTWEAK_E2E_PROFILES%."""
+
+    def __init__(self, session):
+        self.unix = tempfile.mkdtemp(prefix="regtweak-profiles-")
+        self.windows = "Z:" + self.unix.replace("/", "\\")
+        session.env["REGTWEAK_E2E_PROFILES"] = self.windows
+
+    def remove(self):
+        shutil.rmtree(self.unix, ignore_errors=True)
+
+
+def add_profile(session, sid, folder):
+    session.tool("reg-set", PROFILE_LIST + "\\" + sid, "ProfileImagePath", "REG_EXPAND_SZ",
+                 r"%REGTWEAK_E2E_PROFILES%" + "\\" + folder)
+
+
+def set_values(session, root, values):
+    """values: {(key below root, name): int (REG_DWORD) or str (REG_SZ)}."""
+    for (key, name), data in values.items():
+        kind = "REG_DWORD" if isinstance(data, int) else "REG_SZ"
+        session.tool("reg-set", root + "\\" + key, name, kind, str(data))
+
+
+def write_hive(session, profiles, folder, values):
+    """A profile folder whose NTUSER.DAT holds values."""
+    os.makedirs(os.path.join(profiles.unix, folder), exist_ok=True)
+    set_values(session, SCRATCH, values)
+    session.tool("hive-save", SCRATCH, profiles.windows + "\\" + folder + "\\NTUSER.DAT")
+    session.reg("delete", SCRATCH)
+
+
+def mounts(session):
+    return set(session.tool("subkeys", "HKU").splitlines())
+
+
+def stored(export, key, name):
+    found = export.get(key.upper(), (key, {}))[1].get(name.upper())
+    return found and found[1:]
+
+
+def check_window(window, caption, marks, boxes=None):
+    check(window.text(GROUP_BOX_1) == caption, f"group caption {window.text(GROUP_BOX_1)!r}, expected {caption!r}")
+    check(window.checked(USER_LIST) == marks,
+          f"per-user marks {sorted(window.checked(USER_LIST))}, expected {sorted(marks)}")
+    for ident, text in (boxes or {}).items():
+        check(window.text(ident) == text, f"box {ident} shows {window.text(ident)!r}, expected {text!r}")
+
+
+def check_written(export, root, expect):
+    """expect: {(key below root, name): (type, data) or None for a value that must be gone}."""
+    for (key, name), wanted in expect.items():
+        found = stored(export, root + "\\" + key, name)
+        check(found == wanted, f"{root}\\{key} [{name}] is {found}, expected {wanted}")
+
+
+# A flag stored as 2 loads as cleared, so OK deletes it: proof that OK wrote where it should.
+OTHER_USER = {(POLICIES + r"\Explorer", "NoClose"): 1, (POLICIES + r"\Explorer", "NoDrives"): 12,
+              (POLICIES + r"\Explorer", "NoFind"): 2, (DESKTOP, "MenuShowDelay"): "250"}
+OTHER_USER_MARKS = {0, 3, 24}
+OTHER_USER_BOXES = {harness.EDIT1: "CD", harness.EDIT3: "250"}
+OTHER_USER_SAVED = {(POLICIES + r"\Explorer", "NoClose"): ("REG_DWORD", "1"),
+                    (POLICIES + r"\Explorer", "NoDrives"): ("REG_DWORD", "12"),
+                    (POLICIES + r"\Explorer", "NoFind"): None,
+                    (DESKTOP, "MenuShowDelay"): ("REG_SZ", "250")}
+
+
+def running_user_setup(session):
+    """The running user restricts Run: their own setting, which no other user's window may show or touch."""
+    session.clear_setting_values()
+    session.reg("add", EXPLORER, "/v", "NoRun", "/t", "REG_DWORD", "/d", "1")
+
+
+def logged_on(session, profiles):
+    user_root = "HKU\\" + LOGGED_ON
+    with session.registry_restored([user_root, PROFILE_LIST, *harness.TREES]):
+        running_user_setup(session)
+        set_values(session, user_root, OTHER_USER)
+        # No hive file in the folder: a loaded hive is worked on where it is.
+        add_profile(session, LOGGED_ON, "Nobody")
+        before = session.export()
+        with session.running_program("/user:" + LOGGED_ON) as program:
+            check_window(session.texts(), caption_of(LOGGED_ON), OTHER_USER_MARKS, OTHER_USER_BOXES)
+            session.press_keys("Return")
+            status = session.confirm_saved(program)
+        check(status == 0, f"exit status {status}, expected 0")
+        after = session.export()
+        check(after == before, "the running user's settings changed:\n" + harness.describe_difference(before, after))
+        written = session.export([user_root])
+        check_written(written, user_root, OTHER_USER_SAVED)
+        # Loading creates the Network policy key in the per-user root it works on.
+        network = (user_root + "\\" + POLICIES + r"\Network").upper()
+        check(network in written, "the other user's Network policy key was not created")
+
+
+def hive_files(session, profiles):
+    with session.registry_restored([PROFILE_LIST, *harness.TREES]):
+        running_user_setup(session)
+        write_hive(session, profiles, "Pupil", OTHER_USER)
+        write_hive(session, profiles, "Default", {(POLICIES + r"\Explorer", "NoClose"): 1,
+                                                   (DESKTOP, "MenuShowDelay"): "300"})
+        add_profile(session, UNLOADED, "Pupil")
+        session.tool("reg-set", PROFILE_LIST, "Default", "REG_EXPAND_SZ", r"%REGTWEAK_E2E_PROFILES%\Default")
+        before = session.export()
+        mounted_before = mounts(session)
+
+        with session.running_program("/user:" + UNLOADED) as program:
+            check_window(session.texts(), caption_of(UNLOADED), OTHER_USER_MARKS, OTHER_USER_BOXES)
+            session.press_keys("Return")
+            check(session.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")
+            added = mounts(session) - mounted_before
+            check(len(added) == 1, f"expected one hive mounted while the program runs, found {sorted(added)}")
+            mount = "HKU\\" + added.pop()
+            check_written(session.export([mount]), mount, OTHER_USER_SAVED)
+            status = session.confirm_saved(program)
+        check(status == 0, f"exit status {status}, expected 0")
+        check(mounts(session) == mounted_before, f"a hive stays mounted: {sorted(mounts(session) - mounted_before)}")
+
+        with session.running_program("/DefaultProfile") as program:
+            check_window(session.texts(), DEFAULT_CAPTION, {0, 24}, {harness.EDIT3: "300"})
+            session.press_keys("Escape")
+            status = session.wait_exit(program)
+        check(status == 0, f"exit status {status}, expected 0")
+        check(mounts(session) == mounted_before, f"a hive stays mounted: {sorted(mounts(session) - mounted_before)}")
+        after = session.export()
+        check(after == before, "the running user's settings changed:\n" + harness.describe_difference(before, after))
+
+
+def refused(session, profiles):
+    with session.registry_restored([PROFILE_LIST, *harness.TREES]):
+        running_user_setup(session)
+        # The folder has no NTUSER.DAT.
+        add_profile(session, UNLOADED, "Missing")
+        before = session.export([PROFILE_LIST, *harness.TREES])
+        mounted_before = mounts(session)
+        cases = [(["/user:Ученик-нет-такого"], ["Ученик-нет-такого"]),
+                 (["-user:" + UNLOADED], [UNLOADED, "NTUSER.DAT"]),
+                 (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"])]
+        for args, named in cases:
+            program = session.start_program(*args)
+            try:
+                check(session.tool_ok("message-box", APP_TITLE, "60"), f"no error box for {args}")
+                text = session.tool("message-box", APP_TITLE, "0")
+                for part in named:
+                    check(part in text, f"the error box for {args} does not name {part!r}: {text!r}")
+                check(not session.tool_ok("wait-window", MAIN_TITLE, "0"), f"the window opened for {args}")
+                session.tool("press-button", APP_TITLE, "OK")
+                status = session.wait_exit(program)
+            finally:
+                session.end_program(program)
+            check(status == 2, f"exit status {status} for {args}, expected 2")
+        after = session.export([PROFILE_LIST, *harness.TREES])
+        check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
+        check(mounts(session) == mounted_before, "a hive stays mounted")
+
+
+def chooser(session, profiles):
+    user_root = "HKU\\" + LOGGED_ON
+    with session.registry_restored([user_root, PROFILE_LIST, *harness.TREES]):
+        running_user_setup(session)
+        # Loading the running user's settings makes the Network policy key, as every start does.
+        session.change_registry([(harness.NETWORK, None, "")])
+        set_values(session, user_root, OTHER_USER)
+        add_profile(session, LOGGED_ON, "Nobody")
+        before = session.export()
+        with session.running_program() as program:
+            window = session.texts()
+            check_window(window, caption_of(session.user_name()), {9})
+            # A change of the running user's marks, which the switch must ask about.
+            session.select_item(window, USER_LIST, 1)
+            session.press_keys("space")
+            session.wait_texts("item 1 marked", lambda t: 1 in t.checked(USER_LIST))
+            # The system menu from the keyboard; its last three items are this one and the two exports.
+            session.press_keys("alt+space", "Up", "Up", "Up", "Return")
+            check(session.tool_ok("message-box", CHOOSER, "30"), "the choice of user did not open")
+            dialog = session.texts(CHOOSER)
+            entries = next(c.items for c in dialog.controls.values() if c.items)
+            texts = [text for text, _, _ in entries]
+            check(texts[-1] == DEFAULT_ENTRY, f"the last entry is {texts[-1]!r}")
+            check(session.user_name() in texts[0], f"the first entry {texts[0]!r} is not the running user")
+            other = f"{LOGGED_ON} ({profiles.windows}\\Nobody)"
+            check(other in texts[1:-1], f"{other!r} is not among the profiles: {texts}")
+            check(entries[0][2], "the running user is not the selected entry")
+            session.press_keys(*["Down"] * texts.index(other), "Return", title=CHOOSER)
+            check(session.tool_ok("message-box", APP_TITLE, "30"), "the switch did not ask about the change")
+            session.tool("press-button", APP_TITLE, "Yes")
+            window = session.wait_texts("the other user's settings",
+                                        lambda t: t.text(GROUP_BOX_1) == caption_of(LOGGED_ON))
+            check_window(window, caption_of(LOGGED_ON), OTHER_USER_MARKS, OTHER_USER_BOXES)
+            session.press_keys("Escape")
+            status = session.wait_exit(program)
+        check(status == 0, f"exit status {status}, expected 0")
+        after = session.export()
+        check(after == before, "the running user's settings changed:\n" + harness.describe_difference(before, after))
+
+
+CASES = {"logged-on": logged_on, "hive-files": hive_files, "refused": refused, "chooser": chooser}
+
+
+def run(session, *names):
+    profiles = Profiles(session)
+    try:
+        for name in names:
+            CASES[name](session, profiles)
+    finally:
+        profiles.remove()
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main(run))
