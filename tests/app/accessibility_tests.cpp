@@ -238,6 +238,20 @@ TEST_F(AccessibilityTest, TheDefaultActionFlipsTheMarkAsTheSpaceBarDoes) {
     EXPECT_EQ(user->accDoDefaultAction(Child(CHILDID_SELF)), DISP_E_MEMBERNOTFOUND);
 }
 
+TEST_F(AccessibilityTest, SelectingAnItemThroughTheObjectIsAClickOnIt) {
+    Open();
+    const ComPtr<IAccessible> users = ObjectOf(Get(Control::Users));
+    ASSERT_TRUE(users);
+    Select(Control::User, 2);
+    EXPECT_EQ(users->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, Child(1)), S_OK);
+    Pump();
+    EXPECT_EQ(GetFocus(), Get(Control::Users));
+    EXPECT_EQ(CurrentIndex(Control::Users), 0);
+    EXPECT_EQ(Text(Control::Memo1), DescriptionOfChild(*users, 1));
+    // A single-selection list cannot add an item to its selection.
+    EXPECT_EQ(users->accSelect(SELFLAG_ADDSELECTION, Child(1)), E_INVALIDARG);
+}
+
 TEST_F(AccessibilityTest, MovingTheCaretRaisesFocusAndSelectionForTheItem) {
     Open();
     const HWND list = Get(Control::User);
