@@ -154,6 +154,7 @@ void DrawCheckListItem(const DRAWITEMSTRUCT& item, const WindowColours& colours)
     RECT text = item.rcItem;
     text.left = square.right;
 
+    // The lists' colours are all the system's, with high contrast or without: no brush of the program's own.
     FillRect(dc, &square, BrushOf(colours.checkSquareBackground, nullptr));
     RECT box = square;
     InflateRect(&box, -1, -1);

@@ -133,7 +133,8 @@ TEST_F(AccessibilityTest, EachListIsAListOfCheckButtonsNamedByTheirCaptions) {
     EXPECT_EQ(RoleOf(*user, CHILDID_SELF), ROLE_SYSTEM_LIST);
     EXPECT_EQ(RoleOf(*user, 1), ROLE_SYSTEM_CHECKBUTTON);
     EXPECT_EQ(RoleOf(*users, 1), ROLE_SYSTEM_CHECKBUTTON);
-    // Typed from the program's specification; the two blanks before "(Windows 9x)" belong to the caption.
+    // Typed out by hand, not taken from the catalogue; the two blanks before "(Windows 9x)" belong to the
+    // caption.
     EXPECT_EQ(NameOf(*user, 1), "Отключение команды \"Выключить компьютер\" (Windows 9x и NT)");
     EXPECT_EQ(NameOf(*user, 4), "Скрытие дисков в Моем компьютере (Windows 9x и NT)");
     EXPECT_EQ(NameOf(*user, 27), "Отключение доступа к принтерам в Панели управления  (Windows 9x)");
