@@ -4,7 +4,8 @@ logged-on: `/user:<SID>` of a user whose hive is loaded (a key below HKEY_USERS)
   settings, and OK writes them there and nothing for the running user.
 hive-files: `/user:<SID>` of a profile that is not loaded, and `/defaultprofile`, load the profile's
   NTUSER.DAT; OK writes into the mounted hive (read back while the success message is open, as Wine
-  discards a mounted hive's changes when it is unloaded), and no ending leaves a mount behind.
+  discards a mounted hive's changes when it is unloaded), and no ending leaves a mount behind, not even
+  after a run that was killed and left its mount.
 refused: an unknown account, a profile without its NTUSER.DAT and an unknown option: the error box, exit
   status 2, no window and nothing written.
 chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
@@ -141,6 +142,12 @@ def hive_files(session, profiles):
         session.tool("reg-set", PROFILE_LIST, "Default", "REG_EXPAND_SZ", r"%REGTWEAK_E2E_PROFILES%\Default")
         before = session.export()
         mounted_before = mounts(session)
+
+        # A run that is killed leaves its mount behind; the next run on the same profile unloads it first.
+        with session.running_program("/user:" + UNLOADED) as program:
+            session.end_program(program)
+        left = mounts(session) - mounted_before
+        check(len(left) == 1, f"expected the killed run's mount to stay, found {sorted(left)}")
 
         with session.running_program("/user:" + UNLOADED) as program:
             check_window(session.texts(), caption_of(UNLOADED), OTHER_USER_MARKS, OTHER_USER_BOXES)
