@@ -189,7 +189,10 @@ def refused(session, profiles):
                 for part in named:
                     check(part in text, f"the error box for {args} does not name {part!r}: {text!r}")
                 check(not session.tool_ok("wait-window", MAIN_TITLE, "0"), f"the window opened for {args}")
-                session.tool("press-button", APP_TITLE, "OK")
+                # Polled like every other wait: once, under load, the box was seen before its button
+                # could be found.
+                harness.wait_until(f"the error box's OK for {args}",
+                                   lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
                 status = session.wait_exit(program)
             finally:
                 session.end_program(program)
