@@ -1,7 +1,11 @@
 #pragma once
 // What the user can change in the window, taken as a whole: every check mark, the three value boxes
-// and the allowed-programs list. Two of them compared tell whether anything changed since a load.
+// and the allowed-programs list. The window's state compared with what loading the registry gives tells
+// whether the user changed anything since the window was loaded.
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,20 +14,21 @@
 
 namespace regtweak {
 
+inline constexpr Box kTextBoxes[] = {Box::DriveLetters, Box::ServiceTimeout, Box::MenuDelay};
+
 struct FormState {
-    std::vector<bool> marks;  // catalogue order
-    std::vector<std::string> boxes;
+    std::vector<bool> marks = std::vector<bool>(kCatalogue.size());  // catalogue order
+    std::vector<std::string> boxes = std::vector<std::string>(std::size(kTextBoxes));
     std::vector<std::string> programs;
 
     bool operator==(const FormState&) const = default;
 };
 
-inline constexpr Box kTextBoxes[] = {Box::DriveLetters, Box::ServiceTimeout, Box::MenuDelay};
-
 inline FormState FormStateOf(const FormPort& form) {
     FormState state;
-    for (const Setting& s : kCatalogue) state.marks.push_back(form.Checked(s.list, s.index));
-    for (const Box box : kTextBoxes) state.boxes.push_back(form.BoxText(box));
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i)
+        state.marks[i] = form.Checked(kCatalogue[i].list, kCatalogue[i].index);
+    for (std::size_t i = 0; i < std::size(kTextBoxes); ++i) state.boxes[i] = form.BoxText(kTextBoxes[i]);
     state.programs = form.Programs();
     return state;
 }
@@ -34,5 +39,35 @@ inline void ClearForm(FormPort& form) {
     for (const Box box : kTextBoxes) form.SetBoxText(box, "");
     form.ClearPrograms();
 }
+
+// A form that is only its state, starting as the window starts: what loading would show, without a window.
+class StateForm final : public FormPort {
+public:
+    FormState state;
+
+    bool Checked(List list, int index) const override { return state.marks[MarkAt(list, index)]; }
+    void SetChecked(List list, int index, bool checked) override {
+        state.marks[MarkAt(list, index)] = checked;
+    }
+    std::string BoxText(Box box) const override { return state.boxes[BoxAt(box)]; }
+    void SetBoxText(Box box, std::string_view text) override { state.boxes[BoxAt(box)] = std::string(text); }
+    std::vector<std::string> Programs() const override { return state.programs; }
+    void ClearPrograms() override { state.programs.clear(); }
+    void AppendProgram(std::string_view path) override { state.programs.emplace_back(path); }
+    void SetGroupCaption(std::string_view) override {}
+
+private:
+    static std::size_t MarkAt(List list, int index) {
+        const auto at = std::find_if(kCatalogue.begin(), kCatalogue.end(),
+                                     [&](const Setting& s) { return s.list == list && s.index == index; });
+        if (at == kCatalogue.end()) throw std::out_of_range("no such setting");
+        return static_cast<std::size_t>(at - kCatalogue.begin());
+    }
+    static std::size_t BoxAt(Box box) {
+        const auto at = std::find(std::begin(kTextBoxes), std::end(kTextBoxes), box);
+        if (at == std::end(kTextBoxes)) throw std::logic_error("the box has no text");
+        return static_cast<std::size_t>(at - std::begin(kTextBoxes));
+    }
+};
 
 }  // namespace regtweak

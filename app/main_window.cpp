@@ -287,7 +287,6 @@ void TForm1::LoadSettings() {
         settingsRegistry_.emplace(
             regtweak::LoadSettings(*this, *options_.store, options_.logonUserName(), DriveLetters));
     }
-    loadedState_ = FormStateOf(*this);
 }
 
 void TForm1::BitBtn2Click() {

@@ -121,6 +121,8 @@ private:
     void ReleaseTargetForExit() noexcept;
     // The window as at start-up, then loaded from the current target.
     void ReloadFromTarget();
+    // Whether the window shows anything other than what loading its user's registry shows now.
+    bool ChangedSinceLoad();
 
     HWND ListOf(List list) const {
         return ControlHandle(list == List::User ? Control::User : Control::Users);
@@ -143,8 +145,6 @@ private:
     std::unique_ptr<OpenTarget> target_;
     // The registry access object of the last loading, which OK writes through.
     std::optional<SettingsRegistry> settingsRegistry_;
-    // What the last loading showed, to tell whether the user changed anything since.
-    FormState loadedState_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.
     std::string openDialogFile_;
     // The accessible names of the value boxes, given when a screen reader first asks.

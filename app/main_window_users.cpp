@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
+#include "settings/load_settings.h"
 
 namespace regtweak {
 namespace {
@@ -39,7 +40,7 @@ void TForm1::ChooseUserClick() {
     }
     const std::optional<std::size_t> chosen = dialogs_.ChooseUser(window_.get(), entries, current);
     if (!chosen || *chosen >= choices.size()) return;
-    if (FormStateOf(*this) != loadedState_ && !dialogs_.AskYesNo(window_.get(), kDiscardQuestion)) return;
+    if (ChangedSinceLoad() && !dialogs_.AskYesNo(window_.get(), kDiscardQuestion)) return;
 
     // The new target is opened before the old one is let go, so that a failure leaves the window where
     // it was; the same target is only read again.
@@ -55,6 +56,15 @@ void TForm1::ChooseUserClick() {
         target_ = std::move(next);
     }
     ReloadFromTarget();
+}
+
+bool TForm1::ChangedSinceLoad() {
+    // Loaded again into a form of its own rather than remembered at each load: reading the whole window
+    // back costs milliseconds under Wine, which every start would pay for a choice most never make.
+    StateForm loaded;
+    std::string driveLetters;
+    regtweak::LoadSettings(loaded, target_ ? target_->Store() : *options_.store, {}, driveLetters);
+    return FormStateOf(*this) != loaded.state;
 }
 
 void TForm1::ReloadFromTarget() {
