@@ -121,7 +121,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CTLCOLORSTATIC:
             // A disabled edit asks for the static colours: this is where the description pane gets its own.
-            if (reinterpret_cast<HWND>(lParam) == ControlHandle(Control::Memo1) && memoBrush_) {
+            if (reinterpret_cast<HWND>(lParam) == CreatedControl(Control::Memo1) && memoBrush_) {
                 const WindowColours colours = ChooseColours(HighContrast());
                 const HDC dc = reinterpret_cast<HDC>(wParam);
                 SetBkColor(dc, Resolve(colours.paneBackground));
@@ -260,6 +260,8 @@ void TForm1::Show() {
     SetForegroundWindow(window_.get());
     OnActivate(true);
     UpdateWindow(window_.get());
+    // Painted: what the first paint did not need comes now. A failure is shown and the window stays.
+    RunHandler(dialogs_, [this] { CreateValueEditors(); });
 }
 
 void TForm1::Terminate() {

@@ -51,10 +51,12 @@ public:
     ~TForm1() override;
 
     HWND Handle() const { return window_.get(); }
-    HWND ControlHandle(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
+    // Asking for a value editor before the window has made them (CreateValueEditors) makes them now.
+    HWND ControlHandle(Control control);
     UINT Dpi() const { return dpi_; }
 
     // Centres the window on the screen and shows it; the focus goes to the first control in tab order.
+    // The value editors, hidden at start, are made once the window has been painted.
     void Show();
     // The program was asked to end: a quit request is posted to the message loop.
     bool TerminateRequested() const { return terminateRequested_; }
@@ -89,6 +91,8 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK BitBtnProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR form);
     static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR form);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -98,13 +102,20 @@ private:
     // Paints everything again in the colours of the scheme now in use.
     void RepaintForColours();
 
-    // Creates every control where the layout puts it at the current DPI, in the window's font, and
-    // sizes the client area.
+    // Creates the controls the window shows at start where the layout puts them at the current DPI, in
+    // the window's font, and sizes the client area.
     void CreateControls();
+    // The value editors, each hidden until a setting of its kind is selected: made after the first
+    // paint, or sooner when something asks for one, in their place in the stacking order, with the
+    // texts and programs loading gave them.
+    void CreateValueEditors();
+    HWND CreateControl(const ControlLayout& row);
     // Moves every control and the window to dpi; suggested is where the system wants the window.
     void ApplyDpi(UINT dpi, const RECT* suggested);
-    // The font, the item heights and the glyphs for the current DPI.
-    void ApplyFontAndGlyphs();
+    // The font and the item heights for the current DPI.
+    void ApplyFont();
+    // The OK and Cancel glyphs for the current DPI; at start they are made when the buttons first paint.
+    void ApplyGlyphs();
     void FitFrameToClient();
     // The window size whose client area is the layout's at the current DPI.
     SIZE FrameSizeForClient() const;
@@ -124,15 +135,22 @@ private:
     // Whether the window shows anything other than what loading its user's registry shows now.
     bool ChangedSinceLoad();
 
+    // The control's window, or null for a value editor not made yet.
+    HWND CreatedControl(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
+    // A value editor for reading what it holds, made first if it is not made yet.
+    HWND ValueEditor(Control control) const;
     HWND ListOf(List list) const {
-        return ControlHandle(list == List::User ? Control::User : Control::Users);
+        return CreatedControl(list == List::User ? Control::User : Control::Users);
     }
-    HWND BoxOf(Box box) const;
 
     Dialogs& dialogs_;
     FormOptions options_;
     UniqueWindow window_;
     std::array<HWND, kLayout.size()> controls_{};
+    bool valueEditorsCreated_ = false;
+    // What loading gave the value editors before they were made, by box.
+    std::array<std::wstring, 3> pendingBoxTexts_;
+    std::vector<std::wstring> pendingPrograms_;
     UINT dpi_ = kBaseDpi;
     UniqueFont font_;
     UniqueBrush memoBrush_;

@@ -5,12 +5,14 @@
 
 #include <iterator>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
 #include "app/button_glyphs.h"
 #include "app/check_list.h"
 #include "app/main_window.h"
+#include "platform/errors.h"
 #include "platform/win32_text.h"
 
 namespace regtweak {
@@ -50,51 +52,20 @@ LRESULT CALLBACK ForwardToWindowProc(HWND box, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 void TForm1::CreateControls() {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
     // The window's children are stacked in table order, the first at the bottom, and a new child window
     // goes below its siblings: they are created from the last to the first. The controls inside a group
-    // box follow, once their box exists.
+    // box follow, once their box exists. The value editors, hidden at start, come after the first paint.
     std::vector<const ControlLayout*> order;
     for (auto row = std::rbegin(kLayout); row != std::rend(kLayout); ++row) {
-        if (row->parent == Control::Window) order.push_back(&*row);
+        if (row->parent == Control::Window && row->visible) order.push_back(&*row);
     }
     for (const ControlLayout& row : kLayout) {
-        if (row.parent != Control::Window) order.push_back(&row);
+        if (row.parent != Control::Window && row.visible) order.push_back(&row);
     }
-    for (const ControlLayout* layout : order) {
-        const ControlLayout& row = *layout;
-        const ControlClass cls = ClassOfKind(row.kind);
-        DWORD style = cls.style | (row.visible ? WS_VISIBLE : 0);
-        if (row.control == Control::BitBtn1) style |= BS_DEFPUSHBUTTON;
-        const HWND parent = row.parent == Control::Window ? window_.get() : ControlHandle(row.parent);
-        const RECT r = ScaledRect(row.rect, dpi_);
-        const HWND control = CreateWindowExW(
-            cls.exStyle, cls.className, Widen(row.text).c_str(), style, r.left, r.top, r.right - r.left,
-            r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(row.control))),
-            instance, nullptr);
-        if (control == nullptr) {
-            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                    "CreateWindowEx");
-        }
-        controls_[static_cast<std::size_t>(row.control)] = control;
-        switch (row.kind) {
-            case ControlKind::GroupBox:
-                SetWindowSubclass(control, ForwardToWindowProc, kSubclassId, 0);
-                break;
-            case ControlKind::CheckList:
-                InstallCheckList(control, row.control == Control::User ? List::User : List::Users);
-                break;
-            case ControlKind::Edit:
-                SetWindowSubclass(control, &TForm1::EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-                // The boxes take any length; an edit control's own default stops typing at 32767.
-                SendMessageW(control, EM_LIMITTEXT, 0, 0);
-                break;
-            default:
-                break;
-        }
-    }
-    // The font first: a list box works out its item positions anew when its font changes.
-    ApplyFontAndGlyphs();
+    for (const ControlLayout* row : order) CreateControl(*row);
+    // The font first: a list box works out its item positions anew when its font changes. The glyphs
+    // come with the buttons' first paint.
+    ApplyFont();
     for (const Setting& setting : kCatalogue) {
         SendMessageW(ListOf(setting.list), LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(Widen(setting.caption).c_str()));
@@ -103,14 +74,83 @@ void TForm1::CreateControls() {
     FitFrameToClient();
 }
 
+void TForm1::CreateValueEditors() {
+    if (valueEditorsCreated_ || !window_) return;
+    valueEditorsCreated_ = true;
+    const int itemHeight = ScaleToDpi(kItemHeight96, dpi_);
+    for (const ControlLayout& row : kLayout) {
+        if (row.visible) continue;
+        const HWND control = CreateControl(row);
+        // Made after the rest, it went below them: raised in table order, the last ends on top.
+        SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        if (row.kind == ControlKind::ListBox) SendMessageW(control, LB_SETITEMHEIGHT, 0, itemHeight);
+    }
+    constexpr Control kBoxes[] = {Control::Edit1, Control::Edit2, Control::Edit3};
+    for (std::size_t i = 0; i < std::size(kBoxes); ++i) {
+        if (!pendingBoxTexts_[i].empty())
+            SetWindowTextW(CreatedControl(kBoxes[i]), pendingBoxTexts_[i].c_str());
+        pendingBoxTexts_[i].clear();
+    }
+    const std::vector<std::wstring> programs = std::exchange(pendingPrograms_, {});
+    const HWND list = CreatedControl(Control::ListBox1);
+    for (const std::wstring& path : programs) {
+        const LRESULT added = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        if (added == LB_ERR || added == LB_ERRSPACE) throw EOutOfResources("Unable to insert a line");
+    }
+}
+
+HWND TForm1::CreateControl(const ControlLayout& row) {
+    const ControlClass cls = ClassOfKind(row.kind);
+    DWORD style = cls.style | (row.visible ? WS_VISIBLE : 0);
+    if (row.control == Control::BitBtn1) style |= BS_DEFPUSHBUTTON;
+    const HWND parent = row.parent == Control::Window ? window_.get() : CreatedControl(row.parent);
+    const RECT r = ScaledRect(row.rect, dpi_);
+    const HWND control = CreateWindowExW(
+        cls.exStyle, cls.className, Widen(row.text).c_str(), style, r.left, r.top, r.right - r.left,
+        r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(row.control))),
+        GetModuleHandleW(nullptr), nullptr);
+    if (control == nullptr) {
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
+    }
+    controls_[static_cast<std::size_t>(row.control)] = control;
+    switch (row.kind) {
+        case ControlKind::GroupBox:
+            SetWindowSubclass(control, ForwardToWindowProc, kSubclassId, 0);
+            break;
+        case ControlKind::CheckList:
+            InstallCheckList(control, row.control == Control::User ? List::User : List::Users);
+            break;
+        case ControlKind::BitBtn:
+            SetWindowSubclass(control, &TForm1::BitBtnProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+            break;
+        case ControlKind::Edit:
+            SetWindowSubclass(control, &TForm1::EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+            // The boxes take any length; an edit control's own default stops typing at 32767.
+            SendMessageW(control, EM_LIMITTEXT, 0, 0);
+            break;
+        default:
+            break;
+    }
+    return control;
+}
+
+HWND TForm1::ControlHandle(Control control) {
+    if (!LayoutOf(control).visible) CreateValueEditors();
+    return CreatedControl(control);
+}
+
 void TForm1::ApplyDpi(UINT dpi, const RECT* suggested) {
     dpi_ = dpi;
     for (const ControlLayout& row : kLayout) {
         const RECT r = ScaledRect(row.rect, dpi);
-        SetWindowPos(ControlHandle(row.control), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+        // A value editor not made yet is made at the DPI of its day.
+        if (CreatedControl(row.control) == nullptr) continue;
+        SetWindowPos(CreatedControl(row.control), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    ApplyFontAndGlyphs();
+    ApplyFont();
+    ApplyGlyphs();
     if (suggested != nullptr) {
         SetWindowPos(window_.get(), nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
@@ -120,13 +160,14 @@ void TForm1::ApplyDpi(UINT dpi, const RECT* suggested) {
     RedrawWindow(window_.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void TForm1::ApplyFontAndGlyphs() {
+void TForm1::ApplyFont() {
     font_.reset(CreateFontW(ScaleToDpi(kFontHeight96, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                             DEFAULT_PITCH | FF_DONTCARE, Widen(kFontFace).c_str()));
     const int itemHeight = ScaleToDpi(kItemHeight96, dpi_);
     for (const ControlLayout& row : kLayout) {
-        const HWND control = ControlHandle(row.control);
+        const HWND control = CreatedControl(row.control);
+        if (control == nullptr) continue;
         // Not redrawn here: a new window is not shown yet, and a DPI change redraws everything after.
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         // A new font resets a list box's item height, so the height comes after it.
@@ -134,11 +175,14 @@ void TForm1::ApplyFontAndGlyphs() {
             SendMessageW(control, LB_SETITEMHEIGHT, 0, itemHeight);
         }
     }
+}
+
+void TForm1::ApplyGlyphs() {
     okGlyph_ = MakeButtonGlyph(Glyph::Ok, dpi_);
     cancelGlyph_ = MakeButtonGlyph(Glyph::Cancel, dpi_);
-    SendMessageW(ControlHandle(Control::BitBtn1), BM_SETIMAGE, IMAGE_BITMAP,
+    SendMessageW(CreatedControl(Control::BitBtn1), BM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(okGlyph_.get()));
-    SendMessageW(ControlHandle(Control::BitBtn2), BM_SETIMAGE, IMAGE_BITMAP,
+    SendMessageW(CreatedControl(Control::BitBtn2), BM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(cancelGlyph_.get()));
 }
 
@@ -146,6 +190,15 @@ void TForm1::FitFrameToClient() {
     const SIZE frame = FrameSizeForClient();
     SetWindowPos(window_.get(), nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK TForm1::BitBtnProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR data) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(button, &TForm1::BitBtnProc, kSubclassId);
+    auto& form = *reinterpret_cast<TForm1*>(data);
+    // Set before the button draws: its first paint already shows the glyph.
+    if ((message == WM_PAINT || message == WM_PRINTCLIENT) && !form.okGlyph_) form.ApplyGlyphs();
+    return DefSubclassProc(button, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TForm1::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -78,14 +78,15 @@ void TForm1::FocusNextTabStop(bool backward) {
     const HWND focus = GetFocus();
     const auto count = static_cast<int>(sequence.size());
     const auto current = std::find_if(sequence.begin(), sequence.end(), [&](Control c) {
-        const HWND control = ControlHandle(c);
-        return focus != nullptr && (focus == control || IsChild(control, focus));
+        // A value editor not made yet is hidden, and neither has the focus nor takes it.
+        const HWND control = CreatedControl(c);
+        return focus != nullptr && control != nullptr && (focus == control || IsChild(control, focus));
     });
     int at =
         current == sequence.end() ? (backward ? count : -1) : static_cast<int>(current - sequence.begin());
     for (int step = 0; step < count; ++step) {
         at = (at + (backward ? count - 1 : 1)) % count;
-        const HWND candidate = ControlHandle(sequence[static_cast<std::size_t>(at)]);
+        const HWND candidate = CreatedControl(sequence[static_cast<std::size_t>(at)]);
         if (!IsWindowVisible(candidate) || !IsWindowEnabled(candidate)) continue;
         SetFocus(candidate);
         if (SendMessageW(candidate, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)

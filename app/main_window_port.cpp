@@ -1,4 +1,7 @@
 // What loading and applying see of the window: marks, box texts, the programs list, the group caption.
+// The value editors may not be made yet (they are made after the first paint): until then what loading
+// gives them is kept and goes into them when they are made; reading them makes them, so what is read
+// is always what the controls hold.
 #include "app/check_list.h"
 #include "app/main_window.h"
 #include "app/window_text.h"
@@ -7,19 +10,34 @@
 
 namespace regtweak {
 
-HWND TForm1::BoxOf(Box box) const {
+namespace {
+
+struct BoxEditor {
+    Control control;
+    std::size_t pending;  // index of its text while the editor is not made
+};
+
+BoxEditor EditorOf(Box box) {
     switch (box) {
         case Box::DriveLetters:
-            return ControlHandle(Control::Edit1);
+            return {Control::Edit1, 0};
         case Box::ServiceTimeout:
-            return ControlHandle(Control::Edit2);
+            return {Control::Edit2, 1};
         case Box::MenuDelay:
-            return ControlHandle(Control::Edit3);
+            return {Control::Edit3, 2};
         case Box::Programs:
         case Box::None:
             break;
     }
     throw std::invalid_argument("not a text box");
+}
+
+}  // namespace
+
+HWND TForm1::ValueEditor(Control control) const {
+    // Making the editors changes nothing the window shows or holds: they take what loading gave them.
+    if (CreatedControl(control) == nullptr) const_cast<TForm1*>(this)->CreateValueEditors();
+    return CreatedControl(control);
 }
 
 bool TForm1::Checked(List list, int index) const {
@@ -31,15 +49,21 @@ void TForm1::SetChecked(List list, int index, bool checked) {
 }
 
 std::string TForm1::BoxText(Box box) const {
-    return Narrow(WindowText(BoxOf(box)));
+    return Narrow(WindowText(ValueEditor(EditorOf(box).control)));
 }
 
 void TForm1::SetBoxText(Box box, std::string_view text) {
-    SetWindowTextW(BoxOf(box), Widen(text).c_str());
+    const BoxEditor editor = EditorOf(box);
+    const HWND edit = CreatedControl(editor.control);
+    if (edit != nullptr) {
+        SetWindowTextW(edit, Widen(text).c_str());
+    } else {
+        pendingBoxTexts_[editor.pending] = Widen(text);
+    }
 }
 
 std::vector<std::string> TForm1::Programs() const {
-    const HWND list = ControlHandle(Control::ListBox1);
+    const HWND list = ValueEditor(Control::ListBox1);
     const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
     std::vector<std::string> programs;
     for (int i = 0; i < count; ++i) programs.push_back(Narrow(ListItemText(list, i)));
@@ -47,17 +71,22 @@ std::vector<std::string> TForm1::Programs() const {
 }
 
 void TForm1::ClearPrograms() {
-    SendMessageW(ControlHandle(Control::ListBox1), LB_RESETCONTENT, 0, 0);
+    pendingPrograms_.clear();
+    if (const HWND list = CreatedControl(Control::ListBox1)) SendMessageW(list, LB_RESETCONTENT, 0, 0);
 }
 
 void TForm1::AppendProgram(std::string_view path) {
-    const LRESULT added = SendMessageW(ControlHandle(Control::ListBox1), LB_ADDSTRING, 0,
-                                       reinterpret_cast<LPARAM>(Widen(path).c_str()));
+    const HWND list = CreatedControl(Control::ListBox1);
+    if (list == nullptr) {
+        pendingPrograms_.push_back(Widen(path));
+        return;
+    }
+    const LRESULT added = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(path).c_str()));
     if (added == LB_ERR || added == LB_ERRSPACE) throw EOutOfResources("Unable to insert a line");
 }
 
 void TForm1::SetGroupCaption(std::string_view caption) {
-    SetWindowTextW(ControlHandle(Control::GroupBox1), Widen(caption).c_str());
+    SetWindowTextW(CreatedControl(Control::GroupBox1), Widen(caption).c_str());
 }
 
 }  // namespace regtweak
