@@ -50,8 +50,14 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
     Form1 = this;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterWindowClass(instance, &TForm1::WindowProc);
+    // Made at the size it will keep where the window's DPI is the one it starts with, so that fitting the
+    // frame to the layout afterwards has nothing to change.
+    const UINT startDpi = options_.dpi.value_or(SystemDpi());
+    RECT frame{0, 0, ScaleToDpi(kClientSize96.cx, startDpi), ScaleToDpi(kClientSize96.cy, startDpi)};
+    AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
     CreateWindowExW(kWindowExStyle, kWindowClass, Widen(kFormCaption).c_str(), kWindowStyle, CW_USEDEFAULT,
-                    CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
+                    CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                    instance, this);
     if (!window_) {
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
     }

@@ -70,6 +70,10 @@ void TForm1::CreateControls() {
         SendMessageW(ListOf(setting.list), LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(Widen(setting.caption).c_str()));
     }
+    // Installed once the lists are filled: every message through a subclass asks the system for the
+    // window's subclass property, and filling does not need the check lists' mouse and key handling.
+    InstallCheckList(ListOf(List::User), List::User);
+    InstallCheckList(ListOf(List::Users), List::Users);
     memoBrush_.reset(CreateSolidBrush(kMemoColour));
     FitFrameToClient();
 }
@@ -117,9 +121,6 @@ HWND TForm1::CreateControl(const ControlLayout& row) {
     switch (row.kind) {
         case ControlKind::GroupBox:
             SetWindowSubclass(control, ForwardToWindowProc, kSubclassId, 0);
-            break;
-        case ControlKind::CheckList:
-            InstallCheckList(control, row.control == Control::User ? List::User : List::Users);
             break;
         case ControlKind::BitBtn:
             SetWindowSubclass(control, &TForm1::BitBtnProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -188,6 +189,9 @@ void TForm1::ApplyGlyphs() {
 
 void TForm1::FitFrameToClient() {
     const SIZE frame = FrameSizeForClient();
+    RECT now{};
+    GetWindowRect(window_.get(), &now);
+    if (now.right - now.left == frame.cx && now.bottom - now.top == frame.cy) return;
     SetWindowPos(window_.get(), nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
