@@ -137,8 +137,6 @@ private:
 
     // The control's window, or null for a value editor not made yet.
     HWND CreatedControl(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
-    // A value editor for reading what it holds, made first if it is not made yet.
-    HWND ValueEditor(Control control) const;
     HWND ListOf(List list) const {
         return CreatedControl(list == List::User ? Control::User : Control::Users);
     }

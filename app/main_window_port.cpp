@@ -1,7 +1,8 @@
 // What loading and applying see of the window: marks, box texts, the programs list, the group caption.
 // The value editors may not be made yet (they are made after the first paint): until then what loading
-// gives them is kept and goes into them when they are made; reading them makes them, so what is read
-// is always what the controls hold.
+// gives them is kept here, read from here, and goes into them when they are made. An edit box and a list
+// box keep text exactly as given (line breaks, control characters, lone surrogates, any length), so what
+// is read is the same before and after.
 #include "app/check_list.h"
 #include "app/main_window.h"
 #include "app/window_text.h"
@@ -34,12 +35,6 @@ BoxEditor EditorOf(Box box) {
 
 }  // namespace
 
-HWND TForm1::ValueEditor(Control control) const {
-    // Making the editors changes nothing the window shows or holds: they take what loading gave them.
-    if (CreatedControl(control) == nullptr) const_cast<TForm1*>(this)->CreateValueEditors();
-    return CreatedControl(control);
-}
-
 bool TForm1::Checked(List list, int index) const {
     return CheckListChecked(ListOf(list), index);
 }
@@ -49,7 +44,9 @@ void TForm1::SetChecked(List list, int index, bool checked) {
 }
 
 std::string TForm1::BoxText(Box box) const {
-    return Narrow(WindowText(ValueEditor(EditorOf(box).control)));
+    const BoxEditor editor = EditorOf(box);
+    const HWND edit = CreatedControl(editor.control);
+    return Narrow(edit != nullptr ? WindowText(edit) : pendingBoxTexts_[editor.pending]);
 }
 
 void TForm1::SetBoxText(Box box, std::string_view text) {
@@ -63,9 +60,13 @@ void TForm1::SetBoxText(Box box, std::string_view text) {
 }
 
 std::vector<std::string> TForm1::Programs() const {
-    const HWND list = ValueEditor(Control::ListBox1);
-    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
     std::vector<std::string> programs;
+    const HWND list = CreatedControl(Control::ListBox1);
+    if (list == nullptr) {
+        for (const std::wstring& path : pendingPrograms_) programs.push_back(Narrow(path));
+        return programs;
+    }
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) programs.push_back(Narrow(ListItemText(list, i)));
     return programs;
 }

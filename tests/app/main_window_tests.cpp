@@ -296,3 +296,41 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithoutWriting) {
 
 }  // namespace
 }  // namespace regtweak::test
+
+namespace regtweak::test {
+namespace {
+
+// The value editors are not made before the window first shows; what loading gave them reads back the
+// same before that, and they hold it once made.
+TEST_F(WindowTest, ValueEditorsComeAfterTheFirstPaintWithWhatLoadingGaveThem) {
+    const std::string explorer = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+    store_.PutValue(explorer, "NoDrives", kRegDword, DwordData(5));
+    store_.PutValue(explorer, "RestrictRun", kRegDword, DwordData(1));
+    store_.PutValue(explorer + "\\RestrictRun", "1", kRegSz, SzData("C:\\a.exe"));
+    store_.PutValue(explorer + "\\RestrictRun", "2", kRegSz, SzData("C:\\Программа\r\n.exe"));
+    const std::vector<std::string> programs{"C:\\a.exe", "C:\\Программа\r\n.exe"};
+    form_ =
+        std::make_unique<TForm1>(dialogs_, FormOptions{.dpi = 96,
+                                                       .isUserAdmin = [] { return true; },
+                                                       .logonUserName = [] { return std::string("tester"); },
+                                                       .store = &store_,
+                                                       .exportDialogs = exportDialogs_,
+                                                       .highContrast = highContrast_,
+                                                       .userTargets = userTargets_,
+                                                       .target = {}});
+    const HWND window = Form().Handle();
+    EXPECT_EQ(GetDlgItem(window, ControlIdOf(Control::Edit1)), nullptr);
+    EXPECT_EQ(GetDlgItem(window, ControlIdOf(Control::ListBox1)), nullptr);
+    EXPECT_EQ(Form().BoxText(Box::DriveLetters), "AC");
+    EXPECT_EQ(Form().Programs(), programs);
+
+    Form().Show();
+    Pump();
+    EXPECT_NE(GetDlgItem(window, ControlIdOf(Control::Edit1)), nullptr);
+    EXPECT_EQ(Text(Control::Edit1), "AC");
+    EXPECT_EQ(Form().Programs(), programs);
+    EXPECT_EQ(SendMessageW(Get(Control::ListBox1), LB_GETCOUNT, 0, 0), 2);
+}
+
+}  // namespace
+}  // namespace regtweak::test
