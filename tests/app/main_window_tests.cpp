@@ -8,6 +8,7 @@
 #include "app/check_list.h"
 #include "app/window_text.h"
 #include "settings/catalogue.h"
+#include "tests/support/documented_settings.h"
 #include "window_fixture.h"
 
 namespace regtweak::test {
@@ -142,9 +143,10 @@ TEST_F(WindowTest, CaptionsAndTheCatalogueInOrder) {
 
     EXPECT_EQ(SendMessageW(Get(Control::User), LB_GETCOUNT, 0, 0), 29);
     EXPECT_EQ(SendMessageW(Get(Control::Users), LB_GETCOUNT, 0, 0), 1);
-    for (const Setting& s : kCatalogue) {
-        const Control list = s.list == List::User ? Control::User : Control::Users;
-        EXPECT_EQ(Narrow(ListItemText(Get(list), s.index)), s.caption) << s.index;
+    // Against the documentation's captions, not the catalogue the lists are filled from.
+    for (const testing::DocumentedSetting& d : testing::kDocumentedSettings) {
+        const Control list = d.list == "User" ? Control::User : Control::Users;
+        EXPECT_EQ(Narrow(ListItemText(Get(list), d.index)), d.caption) << d.list << " " << d.index;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/check_list.h"
 #include "app/descriptions.h"
+#include "tests/support/documented_settings.h"
 #include "window_fixture.h"
 
 namespace regtweak::test {
@@ -19,9 +20,10 @@ using Editors = std::vector<Control>;
 
 TEST_F(WindowTest, SelectingAnItemShowsItsDescription) {
     Open();
-    for (const Setting& s : kCatalogue) {
-        Select(s.list == List::User ? Control::User : Control::Users, s.index);
-        EXPECT_EQ(Text(Control::Memo1), DescriptionOf(s.list, s.index)) << s.index;
+    // Against the documentation's texts, not the table the pane is filled from.
+    for (const testing::DocumentedSetting& d : testing::kDocumentedSettings) {
+        Select(d.list == "User" ? Control::User : Control::Users, d.index);
+        EXPECT_EQ(Text(Control::Memo1), d.description) << d.list << " " << d.index;
     }
 }
 
