@@ -62,7 +62,7 @@ private:
 
 }  // namespace
 
-void ShowHandlerException(Dialogs& dialogs, std::exception_ptr error) noexcept {
+void ShowHandlerException(Dialogs& dialogs, const std::exception_ptr& error) noexcept {
     const ActivationKept activation;
     try {
         try {

@@ -22,7 +22,7 @@ std::string ErrorBoxText(std::string_view message);
 
 // Shows what escaped a handler in the error box; the silent abort shows nothing. Call it only from a
 // catch block. Never throws.
-void ShowHandlerException(Dialogs& dialogs, std::exception_ptr error) noexcept;
+void ShowHandlerException(Dialogs& dialogs, const std::exception_ptr& error) noexcept;
 
 // Runs a handler so that nothing it throws leaves this call: what escapes is shown in the error box.
 // Every Windows callback of the window reaches the program's code through here.

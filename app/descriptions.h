@@ -15,6 +15,7 @@ struct Description {
     std::string_view text;
 };
 
+// clang-format off
 inline constexpr std::array<Description, kUserSettingCount + kUsersSettingCount> kDescriptions{{
     Description{List::User, 0, "Этот параметр позволит Вам не дать пользователям выключать компьютер с помощью команды \"Выключить компьютер\"."},
     Description{List::User, 1, "Отключает отображение группы \"Стандартные\", когда пользователь выбирает пункт \"Программы\" из меню \"Пуск\"."},
@@ -47,6 +48,7 @@ inline constexpr std::array<Description, kUserSettingCount + kUsersSettingCount>
     Description{List::User, 28, "Уберает эффект анимации при сворачивании/разворачивании окон"},
     Description{List::Users, 0, "Чтобы сократить время завершения, необходимо уменьшить это значение (по умолчанию 20000), например, в два раза. Конкретное значение ключа индивидуально, зависит от запускаемых на компьютере сервисов и определяется экспериментальным путем. Не стоит значительно уменьшать данный параметр, так как в этом случае система не сможет корректно завершить запущенные сервисы, что скажется на стабильности загрузки. Время указывается в секундах"},
 }};
+// clang-format on
 
 // The description of the item at index in list, or empty text for an index that names no setting (-1).
 constexpr std::string_view DescriptionOf(List list, int index) {

@@ -53,6 +53,7 @@ std::vector<Control> TabSequence() {
         return std::pair(parentTab(*a), a->tabOrder) < std::pair(parentTab(*b), b->tabOrder);
     });
     std::vector<Control> sequence;
+    sequence.reserve(rows.size());
     for (const ControlLayout* l : rows) sequence.push_back(l->control);
     return sequence;
 }

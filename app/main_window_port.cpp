@@ -3,6 +3,10 @@
 // gives them is kept here, read from here, and goes into them when they are made. An edit box and a list
 // box keep text exactly as given (line breaks, control characters, lone surrogates, any length), so what
 // is read is the same before and after.
+
+#include <algorithm>
+#include <cstddef>
+
 #include "app/check_list.h"
 #include "app/main_window.h"
 #include "app/window_text.h"
@@ -63,10 +67,12 @@ std::vector<std::string> TForm1::Programs() const {
     std::vector<std::string> programs;
     const HWND list = CreatedControl(Control::ListBox1);
     if (list == nullptr) {
+        programs.reserve(pendingPrograms_.size());
         for (const std::wstring& path : pendingPrograms_) programs.push_back(Narrow(path));
         return programs;
     }
     const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    programs.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) programs.push_back(Narrow(ListItemText(list, i)));
     return programs;
 }

@@ -4,6 +4,7 @@
  * program, so what it adds is the same for each and cancels out of their ratio. Exits 1 when no window
  * of that title appears in time. */
 
+/* NOLINTNEXTLINE(bugprone-reserved-identifier): the feature-test macro that declares clock_gettime */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,7 +21,7 @@
 static double now_ms(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
 }
 
 /* Wine sets the UTF-8 name (_NET_WM_NAME) and the legacy one; either may come first. */

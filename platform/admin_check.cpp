@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 
 namespace regtweak {
@@ -41,7 +42,8 @@ bool ListsGroup(std::span<const TokenGroup> groups, SidBytes wanted) {
     return std::any_of(groups.begin(), groups.end(), [&](const TokenGroup& group) {
         const auto length = SidLength(group.sid);
         return length == wantedLength &&
-               std::equal(wanted.begin(), wanted.begin() + *length, group.sid.begin());
+               std::equal(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(*length),
+                          group.sid.begin());
     });
 }
 

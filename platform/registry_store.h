@@ -11,18 +11,18 @@ namespace regtweak {
 
 // Win32 status codes the stores return and the callers look at.
 using Status = std::int32_t;
-inline constexpr Status kSuccess = 0;             // ERROR_SUCCESS
-inline constexpr Status kFileNotFound = 2;        // ERROR_FILE_NOT_FOUND
-inline constexpr Status kAccessDenied = 5;        // ERROR_ACCESS_DENIED
-inline constexpr Status kInvalidHandle = 6;       // ERROR_INVALID_HANDLE
-inline constexpr Status kNotEnoughMemory = 8;     // ERROR_NOT_ENOUGH_MEMORY
-inline constexpr Status kOutOfMemory = 14;        // ERROR_OUTOFMEMORY
-inline constexpr Status kInvalidParameter = 87;   // ERROR_INVALID_PARAMETER
-inline constexpr Status kBadPathname = 161;       // ERROR_BAD_PATHNAME
-inline constexpr Status kMoreData = 234;          // ERROR_MORE_DATA
-inline constexpr Status kNoMoreItems = 259;       // ERROR_NO_MORE_ITEMS
-inline constexpr Status kBadKey = 1010;           // ERROR_BADKEY
-inline constexpr Status kKeyDeleted = 1018;       // ERROR_KEY_DELETED
+inline constexpr Status kSuccess = 0;            // ERROR_SUCCESS
+inline constexpr Status kFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
+inline constexpr Status kAccessDenied = 5;       // ERROR_ACCESS_DENIED
+inline constexpr Status kInvalidHandle = 6;      // ERROR_INVALID_HANDLE
+inline constexpr Status kNotEnoughMemory = 8;    // ERROR_NOT_ENOUGH_MEMORY
+inline constexpr Status kOutOfMemory = 14;       // ERROR_OUTOFMEMORY
+inline constexpr Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+inline constexpr Status kBadPathname = 161;      // ERROR_BAD_PATHNAME
+inline constexpr Status kMoreData = 234;         // ERROR_MORE_DATA
+inline constexpr Status kNoMoreItems = 259;      // ERROR_NO_MORE_ITEMS
+inline constexpr Status kBadKey = 1010;          // ERROR_BADKEY
+inline constexpr Status kKeyDeleted = 1018;      // ERROR_KEY_DELETED
 
 // Registry value types (REG_*).
 inline constexpr std::uint32_t kRegNone = 0;
@@ -62,7 +62,8 @@ public:
 
     // RegOpenKeyExW(base, path, 0, KEY_ALL_ACCESS, &key). An empty path opens base itself anew.
     virtual Status OpenKey(KeyHandle base, std::string_view path, KeyHandle& key) = 0;
-    // RegCreateKeyExW(base, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+    // RegCreateKeyExW(base, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+    //                 nullptr)
     virtual Status CreateKey(KeyHandle base, std::string_view path, KeyHandle& key) = 0;
     virtual Status CloseKey(KeyHandle key) = 0;
 
@@ -71,8 +72,8 @@ public:
     // gives kMoreData with *size set to the size needed.
     virtual Status QueryValue(KeyHandle key, std::string_view name, std::uint32_t* type, std::uint8_t* data,
                               std::uint32_t* size) = 0;
-    virtual Status SetValue(KeyHandle key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
-                            std::uint32_t size) = 0;
+    virtual Status SetValue(KeyHandle key, std::string_view name, std::uint32_t type,
+                            const std::uint8_t* data, std::uint32_t size) = 0;
     virtual Status DeleteValue(KeyHandle key, std::string_view name) = 0;
     // RegDeleteKeyW: fails with kAccessDenied while the key has subkeys.
     virtual Status DeleteKey(KeyHandle base, std::string_view path) = 0;
@@ -81,7 +82,8 @@ public:
     // RegEnumKeyExW / RegEnumValueW with a name buffer of capacity UTF-16 code units, terminator
     // included: a longer name gives kMoreData, an index past the end kNoMoreItems.
     virtual Status EnumKey(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) = 0;
-    virtual Status EnumValue(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) = 0;
+    virtual Status EnumValue(KeyHandle key, std::uint32_t index, std::uint32_t capacity,
+                             std::string& name) = 0;
 };
 
 }  // namespace regtweak

@@ -50,6 +50,7 @@ void StorePrograms(SettingsRegistry& registry, const ChosenSetting& chosen) {
     // From the last to the first: a registry that keeps a key's values in one sorted array (Wine's does)
     // moves everything after a deleted value, so emptying a long list from its front costs the square of
     // its length.
+    // NOLINTNEXTLINE(modernize-loop-convert): clang 14 cannot read libstdc++ 12's std::views::reverse
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (!inOrder || entryNumber(*name) == 0) registry.RemoveValue(*name);
     }

@@ -57,11 +57,14 @@ inline constexpr std::array<KeyPath, 7> kKeyPaths{{
     {KeyId::NetworkPolicyKey, PredefinedRoot::CurrentUser,
      "\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network", true, true},
     {KeyId::DesktopKey, PredefinedRoot::CurrentUser, "\\Control Panel\\Desktop", false, false},
-    {KeyId::WindowMetricsKey, PredefinedRoot::CurrentUser, "\\Control Panel\\Desktop\\WindowMetrics", false, false},
+    {KeyId::WindowMetricsKey, PredefinedRoot::CurrentUser, "\\Control Panel\\Desktop\\WindowMetrics", false,
+     false},
     {KeyId::ControlKey, PredefinedRoot::LocalMachine, "\\SYSTEM\\CurrentControlSet\\Control", false, true},
 }};
 
-constexpr const KeyPath& KeyPathOf(KeyId id) { return kKeyPaths[static_cast<std::size_t>(id)]; }
+constexpr const KeyPath& KeyPathOf(KeyId id) {
+    return kKeyPaths[static_cast<std::size_t>(id)];
+}
 
 struct Setting {
     List list;
@@ -77,6 +80,7 @@ inline constexpr std::size_t kUserSettingCount = 29;
 inline constexpr std::size_t kUsersSettingCount = 1;
 
 // In table order: User 0 to 28, then Users 0. Loading and applying both walk it in this order.
+// clang-format off
 inline constexpr std::array<Setting, kUserSettingCount + kUsersSettingCount> kCatalogue{{
     Setting{List::User, 0, "Отключение команды \"Выключить компьютер\" (Windows 9x и NT)", KeyId::ExplorerPolicyKey, "NoClose", Kind::Flag, Box::None},
     Setting{List::User, 1, "Удаление группы \"Стандартные программы\" из меню \"Пуск\" (Windows 9x и NT)", KeyId::ExplorerPolicyKey, "NoCommonGroups", Kind::Flag, Box::None},
@@ -109,6 +113,7 @@ inline constexpr std::array<Setting, kUserSettingCount + kUsersSettingCount> kCa
     Setting{List::User, 28, "Убрать эффект анимации при сворачивании/разворачивании (Windows 2000 и XP)", KeyId::WindowMetricsKey, "MinAnimate", Kind::TextFlag, Box::None},
     Setting{List::Users, 0, "Время для закрытия всех запущенных сервисов (Windows NT)", KeyId::ControlKey, "WaitToKillServiceTimeout", Kind::TextValue, Box::ServiceTimeout},
 }};
+// clang-format on
 
 // What the text flag stores when its mark is set. "MinAnimate" = "0" is what turns the animation off; Windows
 // reads "1" as animate, so storing "1" for "remove the animation" would switch it on.

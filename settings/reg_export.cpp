@@ -1,5 +1,6 @@
 #include "settings/reg_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -22,10 +23,7 @@ std::string Quoted(std::string_view text) {
 }
 
 bool HasControlCharacter(std::string_view text) {
-    for (char ch : text) {
-        if (static_cast<unsigned char>(ch) < 0x20) return true;
-    }
-    return false;
+    return std::ranges::any_of(text, [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
 }
 
 std::string HexByte(std::uint8_t byte) {

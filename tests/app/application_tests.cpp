@@ -87,13 +87,13 @@ TEST(SplitChosenFiles, OneFileIsTheWholePath) {
 }
 
 TEST(SplitChosenFiles, SeveralFilesAreJoinedToTheFolderInDialogOrder) {
-    const std::wstring buffer(L"C:\\Tools\0c.exe\0a.com\0b.exe\0\0", 29);
+    const std::wstring buffer(L"C:\\Tools\0c.exe\0a.com\0b.exe\0\0", 28);
     EXPECT_EQ(SplitChosenFiles(buffer, 9),
               (std::vector<std::wstring>{L"C:\\Tools\\c.exe", L"C:\\Tools\\a.com", L"C:\\Tools\\b.exe"}));
 }
 
 TEST(SplitChosenFiles, RootFolderKeepsOneBackslash) {
-    const std::wstring buffer(L"C:\\\0a.exe\0b.exe\0\0", 18);
+    const std::wstring buffer(L"C:\\\0a.exe\0b.exe\0\0", 17);
     EXPECT_EQ(SplitChosenFiles(buffer, 4), (std::vector<std::wstring>{L"C:\\a.exe", L"C:\\b.exe"}));
 }
 

@@ -44,7 +44,7 @@ TEST_P(PlanValueEditorsTest, ShowsAndHidesInOrder) {
     std::vector<std::pair<List, int>> reads;
     const Steps steps = PlanValueEditors(c.userFocused, c.userIndex, c.usersIndex, [&](List list, int index) {
         reads.emplace_back(list, index);
-        return c.marked.count({list, index}) != 0;
+        return c.marked.contains({list, index});
     });
     EXPECT_EQ(steps, c.expected);
     // A mark is read only where the index names an editor's setting: -1 never reaches the list.

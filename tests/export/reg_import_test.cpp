@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -78,9 +79,9 @@ void Dump(HKEY key, const std::wstring& path, Tree& tree) {
     auto& values = tree[Upper(path)];
     for (DWORD i = 0;; ++i) {
         std::array<wchar_t, 256> name{};
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        std::vector<BYTE> data(64 * 1024);
-        DWORD size = static_cast<DWORD>(data.size());
+        auto nameLength = static_cast<DWORD>(name.size());
+        std::vector<BYTE> data(std::size_t{64} * 1024);
+        auto size = static_cast<DWORD>(data.size());
         DWORD type = 0;
         if (RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &size) !=
             ERROR_SUCCESS)
@@ -90,7 +91,7 @@ void Dump(HKEY key, const std::wstring& path, Tree& tree) {
     }
     for (DWORD i = 0;; ++i) {
         std::array<wchar_t, 256> name{};
-        DWORD nameLength = static_cast<DWORD>(name.size());
+        auto nameLength = static_cast<DWORD>(name.size());
         if (RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;

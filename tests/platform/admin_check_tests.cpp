@@ -33,6 +33,7 @@ std::vector<TokenGroup> ManyGroupsThenAdministrators() {
     static std::vector<std::vector<std::uint8_t>> sids;
     for (std::uint32_t rid = 1000; rid < 1100; ++rid) sids.push_back(MakeSid(5, {21, 1, 2, 3, rid}));
     std::vector<TokenGroup> groups;
+    groups.reserve(sids.size() + 1);
     for (const auto& sid : sids) groups.push_back({sid, kEnabled});
     groups.push_back({kAdministrators, kDenyOnly});
     return groups;

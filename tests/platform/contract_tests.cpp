@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <optional>
 
 #include "platform/settings_registry.h"
@@ -179,7 +180,7 @@ TEST_P(StoreContract, ValuesWrittenReadBackExactly) {
     }
     EXPECT_EQ(Get("Software\\RoundTrip", "Number"), (RawValue{kRegDword, Le32(0x7FFFFFFF)}));
 
-    const std::string large(100 * 1024, 'x');
+    const std::string large(std::size_t{100} * 1024, 'x');
     for (const std::string& text : {std::string("plain"), std::string("Для пользователя"),
                                     std::string("C:\\Program Files\\a.exe"), large}) {
         reg.WriteText("Параметр", text);
@@ -426,21 +427,21 @@ TEST_P(StoreContract, DeleteKeyRefusesAKeyWithSubkeysAndAMissingOne) {
 }
 
 TEST_P(StoreContract, HandlesOfADeletedKeyAnswerKeyDeleted) {
-    KeyHandle key = kNoKey;
-    ASSERT_EQ(Store().CreateKey(Hkcu(), "Software\\Gone", key), kSuccess);
+    KeyHandle gone = kNoKey;
+    ASSERT_EQ(Store().CreateKey(Hkcu(), "Software\\Gone", gone), kSuccess);
     ASSERT_EQ(Store().DeleteKey(Hkcu(), "Software\\Gone"), kSuccess);
     const Bytes data = Le32(1);
     std::uint32_t type = 0, size = 0;
     KeyInfo info;
     std::string name;
     KeyHandle below = kNoKey;
-    EXPECT_EQ(Store().SetValue(key, "V", kRegDword, data.data(), 4), kKeyDeleted);
-    EXPECT_EQ(Store().QueryValue(key, "V", &type, nullptr, &size), kKeyDeleted);
-    EXPECT_EQ(Store().QueryInfo(key, info), kKeyDeleted);
-    EXPECT_EQ(Store().EnumValue(key, 0, 8, name), kKeyDeleted);
-    EXPECT_EQ(Store().CreateKey(key, "Below", below), kKeyDeleted);
-    EXPECT_EQ(Store().OpenKey(key, "Below", below), kKeyDeleted);
-    EXPECT_EQ(Store().CloseKey(key), kSuccess);
+    EXPECT_EQ(Store().SetValue(gone, "V", kRegDword, data.data(), 4), kKeyDeleted);
+    EXPECT_EQ(Store().QueryValue(gone, "V", &type, nullptr, &size), kKeyDeleted);
+    EXPECT_EQ(Store().QueryInfo(gone, info), kKeyDeleted);
+    EXPECT_EQ(Store().EnumValue(gone, 0, 8, name), kKeyDeleted);
+    EXPECT_EQ(Store().CreateKey(gone, "Below", below), kKeyDeleted);
+    EXPECT_EQ(Store().OpenKey(gone, "Below", below), kKeyDeleted);
+    EXPECT_EQ(Store().CloseKey(gone), kSuccess);
     EXPECT_FALSE(Exists("Software\\Gone"));
 }
 

@@ -63,7 +63,7 @@ TEST_P(LoadTable, ShowsTheRegistry) {
 
 void Nothing(FormState&) {}
 
-void PutPrograms(Engine& e, std::vector<std::pair<std::string_view, std::string_view>> entries) {
+void PutPrograms(Engine& e, const std::vector<std::pair<std::string_view, std::string_view>>& entries) {
     e.Dword(User(15), 1);
     for (const auto& [name, path] : entries) e.Sz(KeyId::RestrictRunKey, name, path);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -106,19 +107,16 @@ bool MayChange(const std::string& line) {
     if (line.rfind(programs, 0) == 0) return true;
     const std::size_t colon = line.find(" : [");
     if (colon == std::string::npos) {
-        for (const KeyPath& key : kKeyPaths) {
+        return std::ranges::any_of(kKeyPaths, [&](const KeyPath& key) {
             const std::string path = StorePath(key.id);
-            if (path.rfind(line, 0) == 0 && (path.size() == line.size() || path[line.size()] == '\\'))
-                return true;
-        }
-        return false;
+            return path.rfind(line, 0) == 0 && (path.size() == line.size() || path[line.size()] == '\\');
+        });
     }
     const std::string path = line.substr(0, colon);
     const std::string rest = line.substr(colon + 4);
-    for (const Setting& s : kCatalogue) {
-        if (path == StorePath(s.key) && rest.rfind(std::string(s.value) + "] ", 0) == 0) return true;
-    }
-    return false;
+    return std::ranges::any_of(kCatalogue, [&](const Setting& s) {
+        return path == StorePath(s.key) && rest.rfind(std::string(s.value) + "] ", 0) == 0;
+    });
 }
 
 std::vector<std::string> Fixed(const std::vector<std::string>& snapshot) {

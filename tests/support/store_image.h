@@ -135,7 +135,7 @@ inline std::vector<std::string> SettingsTouchedFrom(std::size_t first, const Sto
         const Setting& s = kCatalogue[i];
         const std::string& path = FoldedPath(s.key);
         const std::string& name = Folded().values[i];
-        if (Find(before, path, name) != Find(after, path, name)) touched.push_back(std::string(s.value));
+        if (Find(before, path, name) != Find(after, path, name)) touched.emplace_back(s.value);
         if (s.kind != Kind::ProgramList) continue;
         auto programKeys = [](const StoreImage& image) {
             StoreImage part;
@@ -143,7 +143,7 @@ inline std::vector<std::string> SettingsTouchedFrom(std::size_t first, const Sto
                 if (InProgramKey(p)) part.emplace(p, v);
             return part;
         };
-        if (programKeys(before) != programKeys(after)) touched.push_back("the allowed-programs key");
+        if (programKeys(before) != programKeys(after)) touched.emplace_back("the allowed-programs key");
     }
     return touched;
 }

@@ -18,7 +18,7 @@ constexpr DWORD kDeniedWrites = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 // S-1-1-0, everyone.
 std::vector<std::uint8_t> EveryoneSid() {
     std::vector<std::uint8_t> sid(SECURITY_MAX_SID_SIZE);
-    DWORD size = static_cast<DWORD>(sid.size());
+    auto size = static_cast<DWORD>(sid.size());
     if (!CreateWellKnownSid(WinWorldSid, nullptr, sid.data(), &size)) return {};
     sid.resize(size);
     return sid;

@@ -120,8 +120,8 @@ std::vector<Value> ValuesOf(HKEY key) {
     for (DWORD i = 0; i < count; ++i) {
         std::wstring name(longestName + 1, L'\0');
         Bytes data(longestData + 1);
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        DWORD dataSize = static_cast<DWORD>(data.size());
+        auto nameLength = static_cast<DWORD>(name.size());
+        auto dataSize = static_cast<DWORD>(data.size());
         DWORD type = 0;
         if (RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize) !=
             ERROR_SUCCESS) {
@@ -143,7 +143,7 @@ std::vector<std::wstring> SubkeysOf(HKEY key) {
     }
     for (DWORD i = 0; i < count; ++i) {
         std::wstring name(longest + 1, L'\0');
-        DWORD length = static_cast<DWORD>(name.size());
+        auto length = static_cast<DWORD>(name.size());
         if (RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS) {
             continue;
@@ -198,7 +198,7 @@ void Export(HKEY key, const std::wstring& path, bool raw, bool flat, std::string
     for (const std::wstring& name : SubkeysOf(key)) {
         UniqueKey sub;
         if (RegOpenKeyExW(key, name.c_str(), 0, KEY_READ, sub.put()) == ERROR_SUCCESS) {
-            Export(sub.get(), path + L"\\" + name, raw, false, out);
+            Export(sub.get(), std::wstring(path).append(L"\\").append(name), raw, false, out);
         }
     }
 }
@@ -257,6 +257,7 @@ std::optional<std::vector<Snapshot>> ParseSnapshots(const std::vector<KeyArg>& b
                                                     const std::string& text) {
     std::vector<Snapshot> snapshots(bases.size());
     std::vector<std::wstring> upperBases;
+    upperBases.reserve(bases.size());
     for (const KeyArg& base : bases) upperBases.push_back(Upper(TrimmedKey(base.key)));
     std::size_t start = 0;
     while (start < text.size()) {
@@ -345,7 +346,8 @@ bool Restore(const KeyPath& where, const Snapshot& snapshot, const std::wstring&
     }
     if (flat) return ok;
     for (const std::wstring& name : SubkeysOf(key.get())) {
-        const std::wstring child = relative.empty() ? name : relative + L"\\" + name;
+        const std::wstring child =
+            relative.empty() ? name : std::wstring(relative).append(L"\\").append(name);
         if (!snapshot.keys.contains(Upper(child))) {
             ok &= Deleted(RegDeleteTreeW(key.get(), name.c_str()), L"delete key", child);
         }
