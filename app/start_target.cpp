@@ -1,6 +1,6 @@
 #include "app/start_target.h"
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <string>
 #include <variant>

@@ -33,7 +33,7 @@ HivePrivileges HivePrivileges::Enable() {
         wanted.privileges[i].Attributes = SE_PRIVILEGE_ENABLED;
     }
     enabled.previous_.assign((sizeof(TwoPrivileges) + sizeof(DWORD_PTR) - 1) / sizeof(DWORD_PTR), 0);
-    DWORD previousSize = static_cast<DWORD>(enabled.previous_.size() * sizeof(DWORD_PTR));
+    auto previousSize = static_cast<DWORD>(enabled.previous_.size() * sizeof(DWORD_PTR));
     const BOOL adjusted = AdjustTokenPrivileges(
         enabled.token_.get(), FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&wanted), previousSize,
         reinterpret_cast<TOKEN_PRIVILEGES*>(enabled.previous_.data()), &previousSize);
