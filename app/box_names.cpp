@@ -70,7 +70,6 @@ void BoxNames::ChildCreated(HWND child) noexcept {
 
 void BoxNames::NameIfBox(HWND control) {
     const int id = GetDlgCtrlID(control);
-    // NOLINTNEXTLINE(readability-qualified-auto): an array iterator is a pointer only in some libraries
     const auto box = std::find_if(kBoxNames.begin(), kBoxNames.end(),
                                   [id](const BoxName& b) { return ControlIdOf(b.control) == id; });
     if (box == kBoxNames.end() || std::find(named_.begin(), named_.end(), control) != named_.end()) return;
