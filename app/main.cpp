@@ -9,9 +9,9 @@
 #include "app/main_window.h"
 #include "app/message_loop.h"
 #include "app/newer_system_functions.h"
-#include "app/start_target.h"
+#include "app/targets/start_target.h"
+#include "app/targets/win32_user_targets.h"
 #include "app/win32_dialogs.h"
-#include "app/win32_user_targets.h"
 #include "platform/win32_security.h"
 #include "platform/win32_store.h"
 

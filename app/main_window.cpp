@@ -8,9 +8,9 @@
 
 #include "app/application.h"
 #include "app/check_list.h"
-#include "app/choose_user_command.h"
 #include "app/contrast_colours.h"
 #include "app/newer_system_functions.h"
+#include "app/targets/choose_user_command.h"
 #include "platform/win32_text.h"
 #include "resources/resource_ids.h"
 #include "settings/load_settings.h"

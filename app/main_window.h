@@ -18,7 +18,7 @@
 #include "app/form_state.h"
 #include "app/gdi_handles.h"
 #include "app/main_window_layout.h"
-#include "app/user_targets.h"
+#include "app/targets/user_targets.h"
 #include "platform/registry_store.h"
 #include "platform/settings_registry.h"
 #include "settings/form_port.h"

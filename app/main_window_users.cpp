@@ -1,9 +1,9 @@
 // Whose settings the window shows: the choice of user from the system menu, and letting go of another
 // user's registry when the window moves on or the program ends.
 #include "app/application.h"
-#include "app/choose_user_command.h"
 #include "app/export_commands.h"
 #include "app/main_window.h"
+#include "app/targets/choose_user_command.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
 #include "settings/load_settings.h"

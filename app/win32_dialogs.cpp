@@ -9,7 +9,7 @@
 
 #include "app/open_file_names.h"
 #include "app/system_library.h"
-#include "app/user_choice_dialog.h"
+#include "app/targets/user_choice_dialog.h"
 #include "platform/win32_text.h"
 
 namespace regtweak {

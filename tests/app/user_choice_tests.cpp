@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/choose_user_command.h"
 #include "app/export_commands.h"
+#include "app/targets/choose_user_command.h"
 #include "platform/errors.h"
 #include "window_fixture.h"
 

@@ -1,5 +1,5 @@
 // The command line: which user it names, and what it refuses.
-#include "platform/user_target.h"
+#include "platform/profiles/user_target.h"
 
 #include <gtest/gtest.h>
 

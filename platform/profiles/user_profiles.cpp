@@ -1,4 +1,4 @@
-#include "platform/user_profiles.h"
+#include "platform/profiles/user_profiles.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/hive_privileges.h"
+#include "platform/profiles/hive_privileges.h"
 
 #include <array>
 #include <utility>

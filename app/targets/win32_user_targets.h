@@ -3,8 +3,8 @@
 // Nothing is looked up before the list is asked for or a target is opened, so a start without options
 // costs nothing here.
 
-#include "app/user_targets.h"
-#include "platform/user_target.h"
+#include "app/targets/user_targets.h"
+#include "platform/profiles/user_target.h"
 
 namespace regtweak {
 

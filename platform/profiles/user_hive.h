@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/mounted_hive.h"
-#include "platform/user_profiles.h"
+#include "platform/profiles/mounted_hive.h"
+#include "platform/profiles/user_profiles.h"
 #include "platform/win32_handles.h"
 
 namespace regtweak {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/dialogs.h"
-#include "app/user_targets.h"
+#include "app/targets/user_targets.h"
 
 namespace regtweak {
 

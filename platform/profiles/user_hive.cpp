@@ -1,4 +1,4 @@
-#include "platform/user_hive.h"
+#include "platform/profiles/user_hive.h"
 
 #include "platform/errors.h"
 #include "platform/system_message.h"

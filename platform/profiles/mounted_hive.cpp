@@ -1,9 +1,9 @@
-#include "platform/mounted_hive.h"
+#include "platform/profiles/mounted_hive.h"
 
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/hive_privileges.h"
+#include "platform/profiles/hive_privileges.h"
 #include "platform/system_message.h"
 
 namespace regtweak {

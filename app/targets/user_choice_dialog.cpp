@@ -1,4 +1,4 @@
-#include "app/user_choice_dialog.h"
+#include "app/targets/user_choice_dialog.h"
 
 #include "platform/win32_text.h"
 #include "resources/resource_ids.h"

@@ -1,4 +1,4 @@
-#include "app/win32_user_targets.h"
+#include "app/targets/win32_user_targets.h"
 
 #include <windows.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/errors.h"
-#include "platform/user_hive.h"
-#include "platform/user_profiles.h"
+#include "platform/profiles/user_hive.h"
+#include "platform/profiles/user_profiles.h"
 #include "platform/win32_security.h"
 #include "platform/win32_store.h"
 #include "platform/win32_text.h"

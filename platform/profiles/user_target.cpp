@@ -1,4 +1,4 @@
-#include "platform/user_target.h"
+#include "platform/profiles/user_target.h"
 
 #include <algorithm>
 #include <optional>

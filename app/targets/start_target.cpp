@@ -1,4 +1,4 @@
-#include "app/start_target.h"
+#include "app/targets/start_target.h"
 
 #include <cstdlib>
 
@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/win32_user_targets.h"
+#include "app/targets/win32_user_targets.h"
 #include "platform/errors.h"
-#include "platform/user_target.h"
+#include "platform/profiles/user_target.h"
 #include "platform/win32_security.h"
 #include "platform/win32_text.h"
 
