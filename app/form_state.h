@@ -70,4 +70,38 @@ private:
     }
 };
 
+// Passes everything to a form and keeps what was set, so that what a loading gave the window is known
+// without reading the window back. It starts from the state the form holds.
+class RecordingForm final : public FormPort {
+public:
+    RecordingForm(FormPort& form, FormState start) : form_(form) { recorded_.state = std::move(start); }
+
+    bool Checked(List list, int index) const override { return form_.Checked(list, index); }
+    void SetChecked(List list, int index, bool checked) override {
+        form_.SetChecked(list, index, checked);
+        recorded_.SetChecked(list, index, checked);
+    }
+    std::string BoxText(Box box) const override { return form_.BoxText(box); }
+    void SetBoxText(Box box, std::string_view text) override {
+        form_.SetBoxText(box, text);
+        recorded_.SetBoxText(box, text);
+    }
+    std::vector<std::string> Programs() const override { return form_.Programs(); }
+    void ClearPrograms() override {
+        form_.ClearPrograms();
+        recorded_.ClearPrograms();
+    }
+    void AppendProgram(std::string_view path) override {
+        form_.AppendProgram(path);
+        recorded_.AppendProgram(path);
+    }
+    void SetGroupCaption(std::string_view caption) override { form_.SetGroupCaption(caption); }
+
+    FormState& State() { return recorded_.state; }
+
+private:
+    FormPort& form_;
+    StateForm recorded_;
+};
+
 }  // namespace regtweak

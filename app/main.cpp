@@ -23,7 +23,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
     regtweak::Win32ExportDialogs exportDialogs;
-    regtweak::Win32UserTargets userTargets;
+    regtweak::Win32Store registry;
+    regtweak::Win32UserTargets userTargets(registry);
     int status = 0;
     regtweak::RunHandler(dialogs, [&] {
         regtweak::StartTarget start = regtweak::OpenStartTarget(dialogs, userTargets);
@@ -31,7 +32,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             status = regtweak::kStartRefusedStatus;
             return;
         }
-        regtweak::Win32Store registry;
         regtweak::TForm1 form(dialogs, regtweak::FormOptions{.dpi = {},
                                                              .isUserAdmin = &regtweak::IsUserAdmin,
                                                              .logonUserName = &regtweak::GetLogonUserName,

@@ -45,7 +45,8 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), optio
     if (!options_.isUserAdmin || !options_.logonUserName || options_.store == nullptr) {
         throw std::invalid_argument("TForm1 needs the administrator check, the user name and a registry");
     }
-    target_ = std::move(options_.target);
+    target_ = options_.target ? std::move(options_.target)
+                              : MakeRunningUserTarget(*options_.store, options_.logonUserName());
     // LoadSettings and the drive-letter display reach the window through Form1 while it is built.
     Form1 = this;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -181,6 +182,17 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // Closing the main window ends the program; nothing is written.
             Terminate();
             return 0;
+        case WM_QUERYENDSESSION:
+            // Logoff, shutdown or an installer's restart may end the process without another line of it
+            // running: another user's hive must not stay mounted, or that user's next logon gets a
+            // temporary profile. Normally nothing is open between a load and OK; this is for the
+            // success message, which OK shows with the target still open.
+            CloseTargetShowingFailure();
+            return TRUE;
+        case WM_ENDSESSION:
+            // The session ends: as Cancel, nothing is written.
+            if (wParam != FALSE) Terminate();
+            return 0;
         default:
             break;
     }
@@ -272,7 +284,7 @@ void TForm1::Show() {
 
 void TForm1::Terminate() {
     // Another user's hive is let go here, while the window can still say when that fails.
-    ReleaseTargetForExit();
+    CloseTargetShowingFailure();
     terminateRequested_ = true;
     PostQuitMessage(0);
 }
@@ -287,14 +299,17 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::LoadSettings() {
-    settingsRegistry_.reset();
-    if (target_) {
-        settingsRegistry_.emplace(regtweak::LoadSettings(*this, target_->Store(), {}, DriveLetters));
-        SetGroupCaption(target_->Caption());
-    } else {
-        settingsRegistry_.emplace(
-            regtweak::LoadSettings(*this, *options_.store, options_.logonUserName(), DriveLetters));
-    }
+    // At start the window holds nothing yet.
+    LoadFrom(target_->Open(), FormState{});
+    ThrowIfClosingFails();
+}
+
+void TForm1::LoadFrom(RegistryStore& store, FormState start) {
+    RecordingForm form(*this, std::move(start));
+    // The registry access object of a loading closes its keys here, before the target lets go of its root.
+    regtweak::LoadSettings(form, store, {}, DriveLetters);
+    SetGroupCaption(target_->Caption());
+    loaded_ = std::move(form.State());
 }
 
 void TForm1::BitBtn2Click() {

@@ -40,8 +40,9 @@ struct FormOptions {
     std::function<bool()> highContrast;
     // The users the system menu's "Выбрать пользователя..." offers. Left empty, it is not offered.
     UserTargets* userTargets = nullptr;
-    // The user the window starts on, when it is not the running user (whose registry is store).
-    std::unique_ptr<OpenTarget> target;
+    // Whose registry the window starts on, open for its first loading. Left empty, the running user's
+    // (store, with logonUserName in the caption).
+    std::unique_ptr<Target> target;
 };
 
 class TForm1 final : public FormPort {
@@ -123,17 +124,17 @@ private:
     void Terminate();
     void DestroyQuietly() noexcept;
 
+    // Opens the target, loads the window from it and lets go of it again.
     void LoadSettings();
+    // Loads the window from an open target; start is what the window holds before.
+    void LoadFrom(RegistryStore& store, FormState start);
     void UpdateValueEditors();
-    // Lets go of the target's root: tried again once with every key of the last loading closed, then
-    // the failure's message (empty when done). On failure the window stays on the target.
-    std::string ReleaseTarget();
-    // Ending the program lets go of the target, saying so when its hive stays mounted.
-    void ReleaseTargetForExit() noexcept;
+    // Lets go of what the target holds open; a failure is thrown (ThrowIfClosingFails) or shown
+    // (CloseTargetShowingFailure), never dropped.
+    void ThrowIfClosingFails();
+    void CloseTargetShowingFailure() noexcept;
     // The window as at start-up, then loaded from the current target.
     void ReloadFromTarget();
-    // Whether the window shows anything other than what loading its user's registry shows now.
-    bool ChangedSinceLoad();
 
     // The control's window, or null for a value editor not made yet.
     HWND CreatedControl(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
@@ -156,11 +157,10 @@ private:
     UniqueBitmap cancelGlyph_;
     HWND savedFocus_ = nullptr;
     bool terminateRequested_ = false;
-    // Another user the window works on; none for the running user. Declared before the registry
-    // access object, which reads its store and so goes first.
-    std::unique_ptr<OpenTarget> target_;
-    // The registry access object of the last loading, which OK writes through.
-    std::optional<SettingsRegistry> settingsRegistry_;
+    // Whose registry the window shows and OK writes.
+    std::unique_ptr<Target> target_;
+    // What the last loading gave the window: choosing another user asks before discarding anything else.
+    FormState loaded_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.
     std::string openDialogFile_;
     // The accessible names of the value boxes, given when a screen reader first asks.

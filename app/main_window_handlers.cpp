@@ -14,6 +14,7 @@
 #include "platform/win32_text.h"
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"
+#include "settings/load_settings.h"
 
 namespace regtweak {
 
@@ -93,19 +94,36 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::BitBtn1Click() {
-    // No guard: the first failure leaves the window open with what the user chose, and is shown.
-    if (!settingsRegistry_) throw std::logic_error("the settings were never loaded");
-    ApplySettings(*this, *settingsRegistry_);
-    // What the session takes is the state just written, before the reload can change what the window shows.
-    const SessionSettings session = SessionSettingsOf(ChooseAllSettings(*this));
-    LoadSettings();
-    // The registry holds the choice now; the running shell and session are told without writing it again.
-    // Another user's settings must never change the session of the administrator who runs the program.
-    if (!target_) {
-        ApplyToSession(session);
-        BroadcastPolicyChange();
+    // The target stays open for the writes, the reload and the success message, after which the program
+    // ends. No guard: the first failure leaves the window open with what the user chose, and is shown,
+    // and the target is let go of.
+    RegistryStore& store = target_->Open();
+    try {
+        {
+            // The writer goes on from the registry access object a loading leaves behind; the window's own
+            // loading let go of its keys with the target, so a loading of nothing but the state gives it.
+            StateForm scratch;
+            std::string scratchLetters;
+            SettingsRegistry registry = regtweak::LoadSettings(scratch, store, {}, scratchLetters);
+            ApplySettings(*this, registry);
+        }
+        // What the session takes is the state just written, before the reload can change what the window
+        // shows.
+        const SessionSettings session = SessionSettingsOf(ChooseAllSettings(*this));
+        LoadFrom(store, FormStateOf(*this));
+        // The registry holds the choice now; the running shell and session are told without writing it
+        // again. Another user's settings must never change the session of the administrator who runs
+        // the program.
+        if (target_->SessionEffects()) {
+            ApplyToSession(session);
+            BroadcastPolicyChange();
+        }
+        dialogs_.ShowMessage("Данные были успешно сохранены");
+    } catch (...) {
+        CloseTargetShowingFailure();
+        throw;
     }
-    dialogs_.ShowMessage("Данные были успешно сохранены");
+    CloseTargetShowingFailure();
     Terminate();
 }
 

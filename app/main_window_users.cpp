@@ -6,7 +6,6 @@
 #include "app/targets/choose_user_command.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
-#include "settings/load_settings.h"
 
 namespace regtweak {
 namespace {
@@ -30,8 +29,9 @@ void AddChooseUserCommand(HWND window) {
 }
 
 void TForm1::ChooseUserClick() {
+    for (const std::string& failure : options_.userTargets->UnloadAbandoned()) dialogs_.ShowError(failure);
     const std::vector<TargetChoice> choices = options_.userTargets->Choices();
-    const std::string currentId = target_ ? target_->Id() : std::string(kRunningUserId);
+    const std::string currentId = target_->Id();
     std::vector<std::string> entries;
     std::size_t current = 0;
     for (const TargetChoice& choice : choices) {
@@ -40,17 +40,18 @@ void TForm1::ChooseUserClick() {
     }
     const std::optional<std::size_t> chosen = dialogs_.ChooseUser(window_.get(), entries, current);
     if (!chosen || *chosen >= choices.size()) return;
-    if (ChangedSinceLoad() && !dialogs_.AskYesNo(window_.get(), kDiscardQuestion)) return;
+    // Against what the window was loaded with, not the registry now: a refresh by the system, or the
+    // user changing their own settings meanwhile, is not a change made in the window.
+    if (FormStateOf(*this) != loaded_ && !dialogs_.AskYesNo(window_.get(), kDiscardQuestion)) return;
 
-    // The new target is opened before the old one is let go, so that a failure leaves the window where
-    // it was; the same target is only read again.
-    std::unique_ptr<OpenTarget> next;
-    const bool moving = choices[*chosen].id != currentId;
-    if (moving) next = options_.userTargets->Open(choices[*chosen]);
-    if (moving) {
-        if (const std::string failure = ReleaseTarget(); !failure.empty()) {
-            if (next) next->Release();
-            ReloadFromTarget();
+    // The same target is only read again.
+    if (choices[*chosen].id != currentId) {
+        // The new target is opened before the old one is let go of, so that a failure leaves the window
+        // where it was.
+        std::unique_ptr<Target> next = options_.userTargets->Open(choices[*chosen]);
+        next->Open();
+        if (std::string failure = target_->Close(); !failure.empty()) {
+            if (std::string second = next->Close(); !second.empty()) failure += "\n\n" + second;
             throw EUserTargetError(failure);
         }
         target_ = std::move(next);
@@ -58,40 +59,23 @@ void TForm1::ChooseUserClick() {
     ReloadFromTarget();
 }
 
-bool TForm1::ChangedSinceLoad() {
-    // Loaded again into a form of its own rather than remembered at each load: reading the whole window
-    // back costs milliseconds under Wine, which every start would pay for a choice most never make.
-    StateForm loaded;
-    std::string driveLetters;
-    regtweak::LoadSettings(loaded, target_ ? target_->Store() : *options_.store, {}, driveLetters);
-    return FormStateOf(*this) != loaded.state;
-}
-
 void TForm1::ReloadFromTarget() {
+    RegistryStore& store = target_->Open();
     // As at start-up: what the other user has not set must not keep the marks of the one before.
     ClearForm(*this);
     DriveLetters.clear();
-    LoadSettings();
+    LoadFrom(store, FormState{});
     UpdateValueEditors();
+    ThrowIfClosingFails();
 }
 
-std::string TForm1::ReleaseTarget() {
-    if (!target_) return {};
-    std::string failure = target_->Release();
-    if (!failure.empty()) {
-        // A key the last loading or a failed OK left open inside the hive keeps it mounted.
-        settingsRegistry_.reset();
-        failure = target_->Release();
-    }
-    if (!failure.empty()) return failure;
-    settingsRegistry_.reset();
-    target_.reset();
-    return {};
+void TForm1::ThrowIfClosingFails() {
+    if (const std::string failure = target_->Close(); !failure.empty()) throw EUserTargetError(failure);
 }
 
-void TForm1::ReleaseTargetForExit() noexcept {
+void TForm1::CloseTargetShowingFailure() noexcept {
     RunHandler(dialogs_, [this] {
-        if (const std::string failure = ReleaseTarget(); !failure.empty()) dialogs_.ShowError(failure);
+        if (const std::string failure = target_->Close(); !failure.empty()) dialogs_.ShowError(failure);
     });
 }
 

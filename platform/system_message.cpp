@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/errors.h"
 #include "platform/utf.h"
 
 namespace regtweak {
@@ -18,6 +19,10 @@ std::string SystemMessage(std::uint32_t code) {
     }
     if (length == 0) return "Error " + std::to_string(code);
     return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), length));
+}
+
+void ThrowSystemError(std::uint32_t code) {
+    throw ESystemError(code, SystemMessage(code));
 }
 
 }  // namespace regtweak

@@ -9,4 +9,7 @@ namespace regtweak {
 // Without its trailing line break; "Error N" when the system has no text for the code.
 std::string SystemMessage(std::uint32_t code);
 
+// Throws ESystemError with the code and the system's text for it.
+[[noreturn]] void ThrowSystemError(std::uint32_t code);
+
 }  // namespace regtweak

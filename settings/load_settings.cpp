@@ -66,10 +66,14 @@ void ReadSetting(FormPort& form, SettingsRegistry& registry, const Setting& s, s
 
 }  // namespace
 
+std::string UserCaption(std::string_view userName) {
+    return "Для пользователя \"" + std::string(userName) + "\"";
+}
+
 SettingsRegistry LoadSettings(FormPort& form, RegistryStore& store, std::string_view userName,
                               std::string& driveLetters) {
     form.ClearPrograms();
-    form.SetGroupCaption("Для пользователя \"" + std::string(userName) + "\"");
+    form.SetGroupCaption(UserCaption(userName));
     SettingsRegistry registry(store);
     registry.SelectRoot(PredefinedRoot::CurrentUser);
     ForEachSettingInItsKey(registry, kLoadOpenings, [&](const Setting& s, bool /*keyOpen*/) {

@@ -11,6 +11,9 @@
 
 namespace regtweak {
 
+// GroupBox1's caption for a user: "Для пользователя "<name>"".
+std::string UserCaption(std::string_view userName);
+
 // Never throws for a setting: each one is read in a guard of its own, and one that fails keeps what
 // the window showed. driveLetters receives the letters of "NoDrives" in the order they were found.
 // Returns the registry access object the writer goes on with, left in HKEY_LOCAL_MACHINE.

@@ -15,10 +15,11 @@ inline constexpr int kStartRefusedStatus = 2;
 
 struct StartTarget {
     bool refused = false;
-    std::unique_ptr<OpenTarget> target;  // nothing: the running user
+    // Nothing: the running user, as without options. Otherwise open, for the window's first loading.
+    std::unique_ptr<Target> target;
 };
 
-// Reads the process's command line. Without arguments it does nothing else at all.
+// Reads the process's command line, and lets go of what killed copies of the program left mounted.
 StartTarget OpenStartTarget(Dialogs& dialogs, Win32UserTargets& targets);
 
 }  // namespace regtweak

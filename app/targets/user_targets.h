@@ -1,7 +1,7 @@
 #pragma once
 // Whose per-user settings the window shows and OK writes: the running user, another profile of this
-// machine, or the default profile new accounts are made from. The program lists and opens the real
-// ones (win32_user_targets.h); window tests give their own, over memory stores.
+// machine, or the default profile new accounts are made from. Each is a Target; the program lists and
+// opens the real ones (win32_user_targets.h), window tests give their own over memory stores.
 
 #include <memory>
 #include <string>
@@ -11,25 +11,32 @@
 
 namespace regtweak {
 
-// The per-user root of a user other than the running one, open while the window works on it.
-class OpenTarget {
+// One choice of whose registry. The window holds a target for as long as it works on it, but holds its
+// registry only while it reads or writes: between a load and OK another user's hive is not mounted, so
+// that user can log on meanwhile.
+class Target {
 public:
-    virtual ~OpenTarget() = default;
-    OpenTarget() = default;
-    OpenTarget(const OpenTarget&) = delete;
-    OpenTarget& operator=(const OpenTarget&) = delete;
-    OpenTarget(OpenTarget&&) = delete;
-    OpenTarget& operator=(OpenTarget&&) = delete;
+    virtual ~Target() = default;
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    Target(Target&&) = delete;
+    Target& operator=(Target&&) = delete;
 
-    // The store whose per-user root is this target's.
-    virtual RegistryStore& Store() = 0;
+    // Which choice it is (TargetChoice::id).
+    virtual std::string Id() const = 0;
     // GroupBox1's caption while the window shows it.
     virtual std::string Caption() const = 0;
-    // Which choice it was opened from (TargetChoice::id).
-    virtual std::string Id() const = 0;
-    // Lets go of the root: empty when done, otherwise the message saying whose hive stays mounted and
-    // why; the target then works as before and Release may be tried again. Never throws.
-    virtual std::string Release() noexcept = 0;
+    // Whether OK also tells the running session: only the running user's own settings may change the
+    // session and the shell of the administrator who runs the program.
+    virtual bool SessionEffects() const = 0;
+    // Makes the registry reachable and gives the store whose per-user root is this target's; opening an
+    // open target gives the same store. Throws EUserTargetError with a message naming the user.
+    virtual RegistryStore& Open() = 0;
+    // Lets go of what Open took. Every key opened through the store must be closed first. Empty when
+    // done; otherwise the message saying whose hive stays mounted and why, and the target stays open
+    // on a valid root, so that Close may be tried again. Never throws.
+    virtual std::string Close() noexcept = 0;
 };
 
 struct TargetChoice {
@@ -38,6 +45,9 @@ struct TargetChoice {
 };
 inline constexpr char kRunningUserId[] = "";
 inline constexpr char kDefaultProfileId[] = "*default";
+
+// The running user's own registry: always reachable, nothing to let go of.
+std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, std::string logonName);
 
 class UserTargets {
 public:
@@ -50,8 +60,11 @@ public:
 
     // The running user first, the other profiles sorted by name, the default profile last.
     virtual std::vector<TargetChoice> Choices() = 0;
-    // Nothing for the running user. Throws EUserTargetError with a message naming the user.
-    virtual std::unique_ptr<OpenTarget> Open(const TargetChoice& choice) = 0;
+    // Throws EUserTargetError with a message naming the user.
+    virtual std::unique_ptr<Target> Open(const TargetChoice& choice) = 0;
+    // Lets go of what copies of the program that were killed, or ended with the session, left mounted.
+    // A message for each one that stays.
+    virtual std::vector<std::string> UnloadAbandoned() { return {}; }
 };
 
 }  // namespace regtweak

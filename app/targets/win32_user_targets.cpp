@@ -3,14 +3,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "platform/errors.h"
+#include "platform/profiles/mount_owner.h"
 #include "platform/profiles/user_hive.h"
 #include "platform/profiles/user_profiles.h"
+#include "platform/quoted.h"
 #include "platform/win32_security.h"
 #include "platform/win32_store.h"
 #include "platform/win32_text.h"
+#include "settings/load_settings.h"
 
 namespace regtweak {
 namespace {
@@ -18,47 +22,83 @@ namespace {
 constexpr std::string_view kDefaultProfileText = "Профиль по умолчанию (новые пользователи)";
 constexpr std::string_view kDefaultProfileCaption = "Для профиля по умолчанию (новые пользователи)";
 
-class Win32Target final : public OpenTarget {
+// Another user's profile or the default profile, owned by this copy for as long as the object lives and
+// mounted only between Open and Close.
+class ProfileTarget final : public Target {
 public:
-    Win32Target(UserHive hive, std::string caption, std::string id)
-        : hive_(std::move(hive)), caption_(std::move(caption)), id_(std::move(id)) {
-        store_.emplace(hive_.Root());
-    }
-    RegistryStore& Store() override { return *store_; }
-    std::string Caption() const override { return caption_; }
+    using HiveOpener = std::function<UserHive(const std::wstring& mountName)>;
+
+    ProfileTarget(ProfileOwnership owned, HiveOpener openHive, std::string subject, std::string caption,
+                  std::string id)
+        : owned_(std::move(owned)),
+          openHive_(std::move(openHive)),
+          subject_(std::move(subject)),
+          caption_(std::move(caption)),
+          id_(std::move(id)) {}
+
     std::string Id() const override { return id_; }
-    std::string Release() noexcept override {
-        std::string failure = hive_.Release();
-        // A hive that stays mounted has its root opened anew, and the window goes on with it.
-        if (!failure.empty()) store_.emplace(hive_.Root());
+    std::string Caption() const override { return caption_; }
+    bool SessionEffects() const override { return false; }
+    RegistryStore& Open() override {
+        // Looked for anew each time: a user who logged on since the last time is written in place.
+        if (!hive_) hive_.emplace(openHive_(owned_.MountName()));
+        if (hive_->Root() == nullptr) {
+            throw EUserTargetError("Профиль " + subject_ +
+                                   " остаётся загруженным, но открыть его снова не удалось.");
+        }
+        if (!store_) store_.emplace(hive_->Root());
+        return *store_;
+    }
+    std::string Close() noexcept override {
+        if (!hive_) return {};
+        store_.reset();
+        std::string failure = hive_->Release();
+        if (failure.empty()) hive_.reset();
         return failure;
     }
 
 private:
-    // The store goes first: it only borrows the hive's root.
-    UserHive hive_;
-    std::optional<Win32Store> store_;
+    ProfileOwnership owned_;
+    HiveOpener openHive_;
+    std::string subject_;  // after the word "Профиль"
     std::string caption_;
     std::string id_;
+    // The store only borrows the hive's root, so it goes first.
+    std::optional<UserHive> hive_;
+    std::optional<Win32Store> store_;
 };
 
-std::unique_ptr<OpenTarget> OpenProfile(const UserProfile& profile) {
-    UserHive hive = UserHive::OpenProfile(profile);
-    return std::make_unique<Win32Target>(std::move(hive), "Для пользователя \"" + profile.ShownName() + "\"",
-                                         profile.sid);
+ProfileOwnership Own(std::wstring_view profile, const std::string& subject) {
+    std::optional<ProfileOwnership> owned = ProfileOwnership::Take(MountNameOf(profile));
+    if (!owned) {
+        throw EUserTargetError("Профиль " + subject +
+                               " уже открыт в другой копии этой программы. Закройте её или выберите другого "
+                               "пользователя.");
+    }
+    return std::move(*owned);
 }
 
-std::unique_ptr<OpenTarget> OpenDefaultProfile() {
-    return std::make_unique<Win32Target>(UserHive::OpenDefaultProfile(), std::string(kDefaultProfileCaption),
-                                         kDefaultProfileId);
+std::unique_ptr<Target> OpenProfile(const UserProfile& profile) {
+    std::string subject = "пользователя " + Quoted(profile.ShownName());
+    ProfileOwnership owned = Own(Widen(profile.sid), subject);
+    return std::make_unique<ProfileTarget>(
+        std::move(owned),
+        [profile](const std::wstring& mountName) { return UserHive::OpenProfile(profile, mountName); },
+        std::move(subject), UserCaption(profile.ShownName()), profile.sid);
+}
+
+std::unique_ptr<Target> OpenDefaultProfile() {
+    ProfileOwnership owned = Own(L"Default", "по умолчанию");
+    return std::make_unique<ProfileTarget>(std::move(owned), &UserHive::OpenDefaultProfile, "по умолчанию",
+                                           std::string(kDefaultProfileCaption), kDefaultProfileId);
 }
 
 UserProfile FindProfile(std::string_view account) {
     try {
         return FindUserProfile(account);
     } catch (const ESystemError& e) {
-        throw EUserTargetError("Не найден профиль пользователя \"" + std::string(account) +
-                               "\" на этом компьютере.\n" + e.what());
+        throw EUserTargetError("Не найден профиль пользователя " + Quoted(account) +
+                               " на этом компьютере.\n" + e.what());
     }
 }
 
@@ -67,13 +107,17 @@ bool Before(const std::string& a, const std::string& b) {
            CSTR_LESS_THAN;
 }
 
+std::string RunningUserName() {
+    const std::string running = RunningUserSid();
+    std::string name = running.empty() ? std::string() : AccountNameOf(running, true);
+    return name.empty() ? GetLogonUserName() : name;
+}
+
 }  // namespace
 
 std::vector<TargetChoice> Win32UserTargets::Choices() {
     const std::string running = RunningUserSid();
-    std::string runningName = running.empty() ? std::string() : AccountNameOf(running, true);
-    if (runningName.empty()) runningName = GetLogonUserName();
-    std::vector<TargetChoice> choices{{runningName, kRunningUserId}};
+    std::vector<TargetChoice> choices{{RunningUserName(), kRunningUserId}};
     std::vector<UserProfile> profiles;
     try {
         profiles = ListUserProfiles();
@@ -92,25 +136,37 @@ std::vector<TargetChoice> Win32UserTargets::Choices() {
     return choices;
 }
 
-std::unique_ptr<OpenTarget> Win32UserTargets::Open(const TargetChoice& choice) {
-    if (choice.id == kRunningUserId) return nullptr;
-    if (choice.id == kDefaultProfileId) return OpenDefaultProfile();
-    return OpenProfile(FindProfile(choice.id));
+std::vector<std::string> Win32UserTargets::UnloadAbandoned() {
+    return UnloadAbandonedMounts();
 }
 
-std::unique_ptr<OpenTarget> Win32UserTargets::Open(const UserTarget& target) {
+std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
+    return MakeRunningUserTarget(runningUser_, GetLogonUserName());
+}
+
+std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {
+    if (id == kRunningUserId) return OpenRunningUser();
+    if (id == kDefaultProfileId) return OpenDefaultProfile();
+    const UserProfile profile = FindProfile(id);
+    // The running user named on the command line is the running user, with the session's steps after OK.
+    if (profile.sid == RunningUserSid()) return OpenRunningUser();
+    return OpenProfile(profile);
+}
+
+std::unique_ptr<Target> Win32UserTargets::Open(const TargetChoice& choice) {
+    return OpenById(choice.id);
+}
+
+std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
     switch (target.kind) {
         case UserTarget::Kind::RunningUser:
-            return nullptr;
+            return OpenRunningUser();
         case UserTarget::Kind::DefaultProfile:
-            return OpenDefaultProfile();
+            return OpenById(kDefaultProfileId);
         case UserTarget::Kind::Account:
             break;
     }
-    const UserProfile profile = FindProfile(target.account);
-    // The running user named on the command line is the running user, with the session's steps after OK.
-    if (profile.sid == RunningUserSid()) return nullptr;
-    return OpenProfile(profile);
+    return OpenById(target.account);
 }
 
 }  // namespace regtweak

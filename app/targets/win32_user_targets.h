@@ -3,6 +3,8 @@
 // Nothing is looked up before the list is asked for or a target is opened, so a start without options
 // costs nothing here.
 
+#include <string>
+
 #include "app/targets/user_targets.h"
 #include "platform/profiles/user_target.h"
 
@@ -10,10 +12,21 @@ namespace regtweak {
 
 class Win32UserTargets final : public UserTargets {
 public:
+    // runningUser is the running user's own registry; it outlives the targets.
+    explicit Win32UserTargets(RegistryStore& runningUser) : runningUser_(runningUser) {}
+
     std::vector<TargetChoice> Choices() override;
-    std::unique_ptr<OpenTarget> Open(const TargetChoice& choice) override;
-    // The target the command line names; nothing for the running user. Throws EUserTargetError.
-    std::unique_ptr<OpenTarget> Open(const UserTarget& target);
+    std::unique_ptr<Target> Open(const TargetChoice& choice) override;
+    std::vector<std::string> UnloadAbandoned() override;
+    // The target the command line names. Throws EUserTargetError.
+    std::unique_ptr<Target> Open(const UserTarget& target);
+
+private:
+    std::unique_ptr<Target> OpenRunningUser();
+    // A profile by its SID, or the default profile by kDefaultProfileId.
+    std::unique_ptr<Target> OpenById(const std::string& id);
+
+    RegistryStore& runningUser_;
 };
 
 }  // namespace regtweak

@@ -9,10 +9,6 @@
 namespace regtweak {
 namespace {
 
-[[noreturn]] void Fail(DWORD code) {
-    throw ESystemError(code, SystemMessage(code));
-}
-
 // TOKEN_PRIVILEGES with room for the two entries.
 struct TwoPrivileges {
     DWORD count;
@@ -24,12 +20,13 @@ struct TwoPrivileges {
 HivePrivileges HivePrivileges::Enable() {
     HivePrivileges enabled;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, enabled.token_.put())) {
-        Fail(GetLastError());
+        ThrowSystemError(GetLastError());
     }
     TwoPrivileges wanted{2, {}};
     const wchar_t* names[] = {SE_BACKUP_NAME, SE_RESTORE_NAME};
     for (std::size_t i = 0; i < 2; ++i) {
-        if (!LookupPrivilegeValueW(nullptr, names[i], &wanted.privileges[i].Luid)) Fail(GetLastError());
+        if (!LookupPrivilegeValueW(nullptr, names[i], &wanted.privileges[i].Luid))
+            ThrowSystemError(GetLastError());
         wanted.privileges[i].Attributes = SE_PRIVILEGE_ENABLED;
     }
     enabled.previous_.assign((sizeof(TwoPrivileges) + sizeof(DWORD_PTR) - 1) / sizeof(DWORD_PTR), 0);
@@ -39,10 +36,10 @@ HivePrivileges HivePrivileges::Enable() {
         reinterpret_cast<TOKEN_PRIVILEGES*>(enabled.previous_.data()), &previousSize);
     // AdjustTokenPrivileges succeeds even when the token lacks a privilege: only the last error says so.
     const DWORD error = GetLastError();
-    if (!adjusted) Fail(error);
+    if (!adjusted) ThrowSystemError(error);
     if (error == ERROR_NOT_ALL_ASSIGNED) {
         enabled.Restore();
-        Fail(error);
+        ThrowSystemError(error);
     }
     return enabled;
 }

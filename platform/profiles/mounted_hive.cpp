@@ -22,10 +22,6 @@ LSTATUS UnloadMount(const std::wstring& mountName) noexcept {
     }
 }
 
-[[noreturn]] void Fail(LSTATUS status) {
-    throw ESystemError(static_cast<std::uint32_t>(status), SystemMessage(static_cast<std::uint32_t>(status)));
-}
-
 }  // namespace
 
 bool UsersKeyExists(const std::wstring& name) {
@@ -38,17 +34,17 @@ MountedHive MountedHive::Load(const std::wstring& mountName, const std::wstring&
     const HivePrivileges privileges = HivePrivileges::Enable();
     if (UsersKeyExists(mountName)) {
         if (const LSTATUS stale = RegUnLoadKeyW(HKEY_USERS, mountName.c_str()); stale != ERROR_SUCCESS)
-            Fail(stale);
+            ThrowSystemError(static_cast<std::uint32_t>(stale));
     }
     if (const LSTATUS loaded = RegLoadKeyW(HKEY_USERS, mountName.c_str(), hiveFile.c_str());
         loaded != ERROR_SUCCESS) {
-        Fail(loaded);
+        ThrowSystemError(static_cast<std::uint32_t>(loaded));
     }
     UniqueKey root;
     const LSTATUS opened = RegOpenKeyExW(HKEY_USERS, mountName.c_str(), 0, KEY_ALL_ACCESS, root.put());
     if (opened != ERROR_SUCCESS) {
         RegUnLoadKeyW(HKEY_USERS, mountName.c_str());
-        Fail(opened);
+        ThrowSystemError(static_cast<std::uint32_t>(opened));
     }
     return MountedHive(mountName, std::move(root));
 }

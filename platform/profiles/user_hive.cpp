@@ -1,23 +1,20 @@
 #include "platform/profiles/user_hive.h"
 
 #include "platform/errors.h"
+#include "platform/quoted.h"
 #include "platform/system_message.h"
 #include "platform/win32_text.h"
 
 namespace regtweak {
 namespace {
 
-// The program's own mount names: a name of its own can never be taken for a user who is logged on,
-// so a mount a killed run left behind is known as such and unloaded before the name is used again.
-constexpr std::wstring_view kMountPrefix = L"RegTweak_";
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 std::string HiveFileOf(const std::string& folder) {
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + "NTUSER.DAT";
     return folder + "\\NTUSER.DAT";
+}
+
+std::string HiveFileOf(const UserProfile& profile) {
+    return HiveFileOf(profile.folder);
 }
 
 // subject follows the word "профиль": "пользователя \"name\"" or "по умолчанию".
@@ -43,9 +40,8 @@ std::string HiveFileOf(const std::string& folder) {
     throw EUserTargetError(text + ".\n" + e.what());
 }
 
-void Mount(const std::string& subject, const std::wstring& mountName, const std::string& folder,
+void Mount(const std::string& subject, const std::wstring& mountName, const std::string& hiveFile,
            std::optional<MountedHive>& mounted) {
-    const std::string hiveFile = HiveFileOf(folder);
     try {
         // Checked here, so that a missing file is told apart from the other reasons a load fails.
         if (GetFileAttributesW(Widen(hiveFile).c_str()) == INVALID_FILE_ATTRIBUTES &&
@@ -60,20 +56,25 @@ void Mount(const std::string& subject, const std::wstring& mountName, const std:
 
 }  // namespace
 
-UserHive UserHive::OpenProfile(const UserProfile& profile) {
+UserHive UserHive::OpenProfile(const UserProfile& profile, const std::wstring& mountName) {
     const std::string subject =
         "пользователя " + Quoted(profile.account.empty() ? profile.sid : profile.account);
-    const std::wstring sid = Widen(profile.sid);
     UniqueKey loaded;
-    if (RegOpenKeyExW(HKEY_USERS, sid.c_str(), 0, KEY_ALL_ACCESS, loaded.put()) == ERROR_SUCCESS) {
-        return UserHive(subject, std::move(loaded), std::nullopt);
+    const LSTATUS status =
+        RegOpenKeyExW(HKEY_USERS, Widen(profile.sid).c_str(), 0, KEY_ALL_ACCESS, loaded.put());
+    if (status == ERROR_SUCCESS) return UserHive(subject, std::move(loaded), std::nullopt);
+    // Only a hive nobody has loaded may be mounted from its file: any other failure would make the mount
+    // fail as well, with a reason that is not the real one.
+    if (status != ERROR_FILE_NOT_FOUND) {
+        throw EUserTargetError("Не удалось открыть загруженный профиль " + subject + " (HKEY_USERS\\" +
+                               profile.sid + ").\n" + SystemMessage(static_cast<std::uint32_t>(status)));
     }
     std::optional<MountedHive> mounted;
-    Mount(subject, std::wstring(kMountPrefix) + sid, profile.folder, mounted);
+    Mount(subject, mountName, HiveFileOf(profile), mounted);
     return UserHive(subject, {}, std::move(mounted));
 }
 
-UserHive UserHive::OpenDefaultProfile() {
+UserHive UserHive::OpenDefaultProfile(const std::wstring& mountName) {
     const std::string subject = "по умолчанию";
     std::string folder;
     try {
@@ -82,7 +83,7 @@ UserHive UserHive::OpenDefaultProfile() {
         throw EUserTargetError("Не удалось найти папку профиля по умолчанию.\n" + std::string(e.what()));
     }
     std::optional<MountedHive> mounted;
-    Mount(subject, std::wstring(kMountPrefix) + L"Default", folder, mounted);
+    Mount(subject, mountName, HiveFileOf(folder), mounted);
     return UserHive(subject, {}, std::move(mounted));
 }
 
@@ -95,8 +96,11 @@ std::string UserHive::Release() noexcept {
             mounted_.reset();
             return {};
         }
-        return "Не удалось выгрузить профиль " + subject_ + ".\n" +
-               SystemMessage(static_cast<std::uint32_t>(status));
+        std::string failure = "Не удалось выгрузить профиль " + subject_ + ".\n" +
+                              SystemMessage(static_cast<std::uint32_t>(status));
+        if (mounted_->Root() == nullptr)
+            failure += "\nПрофиль остаётся загруженным, но открыть его снова не удалось.";
+        return failure;
     } catch (...) {
         return "Не удалось выгрузить профиль " + subject_ + ".";
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The per-user root of another user's profile or of the default profile: HKEY_USERS\<SID> when the
 // user's hive is loaded already (the user is logged on, or a service holds it), otherwise the profile's
-// NTUSER.DAT mounted under HKEY_USERS for as long as the object lives.
+// hive file mounted under HKEY_USERS, under the name this copy owns, for as long as the object lives.
 
 #include <windows.h>
 
@@ -17,8 +17,8 @@ namespace regtweak {
 class UserHive {
 public:
     // Each throws EUserTargetError with a Russian message that names the user and the system's reason.
-    static UserHive OpenProfile(const UserProfile& profile);
-    static UserHive OpenDefaultProfile();
+    static UserHive OpenProfile(const UserProfile& profile, const std::wstring& mountName);
+    static UserHive OpenDefaultProfile(const std::wstring& mountName);
 
     UserHive(UserHive&&) noexcept = default;
     UserHive& operator=(UserHive&&) noexcept = default;
@@ -26,9 +26,12 @@ public:
     UserHive& operator=(const UserHive&) = delete;
     ~UserHive() = default;
 
+    // Never null while the object lives: a hive whose root cannot be opened again after a failed unload
+    // is reported by Release, not handed on.
     HKEY Root() const noexcept { return mounted_ ? mounted_->Root() : loaded_.get(); }
     // Lets go of the root and unloads what this object mounted. Empty when done; otherwise the
-    // message, and the hive stays mounted so that Release may be tried again. Never throws.
+    // message, and the hive stays mounted with its root open, so that Release may be tried again.
+    // Never throws.
     std::string Release() noexcept;
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/profiles/user_target.h"
 
+#include "platform/quoted.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -13,10 +15,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
                                                       [&](char a, char b) { return lower(a) == lower(b); });
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 CommandLineError Refused(std::string text) {

@@ -19,33 +19,44 @@ constexpr char kExplorer[] = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Po
 constexpr char kPupilSid[] = "S-1-5-21-7-7-7-1001";
 constexpr char kGoneSid[] = "S-1-5-21-7-7-7-1002";
 
-// One user's registry: a store whose per-user root is that user's key below HKU.
+// One user's registry, as Windows keeps another user's hive: mounted while its target is open, and
+// refusing to unload while any key handle into it is open (RegUnLoadKeyW answers ERROR_ACCESS_DENIED
+// then), so the window must close its keys first without counting on a second try.
 struct FakeUser {
     explicit FakeUser(std::string sid) : sid(std::move(sid)), store("HKU\\" + this->sid) {}
     std::string Root() const { return "HKU\\" + sid; }
 
     std::string sid;
     MemoryStore store;
-    int releases = 0;
-    int failingReleases = 0;  // how many releases fail before one succeeds
-    bool open = false;
+    bool owned = false;    // a target of the window holds it
+    bool mounted = false;  // between Open and a Close that worked
+    int mounts = 0;
+    int refusedCloses = 0;
+    int failingCloses = 0;  // how many closes fail before one works, whatever handles are open
 };
 
-class FakeTarget final : public OpenTarget {
+class FakeTarget final : public Target {
 public:
     FakeTarget(FakeUser& user, std::string caption) : user_(user), caption_(std::move(caption)) {
-        user_.open = true;
+        user_.owned = true;
     }
-    ~FakeTarget() override { user_.open = false; }
-    RegistryStore& Store() override { return user_.store; }
-    std::string Caption() const override { return caption_; }
+    ~FakeTarget() override { user_.owned = false; }
     std::string Id() const override { return user_.sid; }
-    std::string Release() noexcept override {
-        ++user_.releases;
-        if (user_.failingReleases > 0) {
-            --user_.failingReleases;
+    std::string Caption() const override { return caption_; }
+    bool SessionEffects() const override { return false; }
+    RegistryStore& Open() override {
+        if (!user_.mounted) ++user_.mounts;
+        user_.mounted = true;
+        return user_.store;
+    }
+    std::string Close() noexcept override {
+        if (!user_.mounted) return {};
+        if (user_.store.OpenHandleCount() > 0 || user_.failingCloses > 0) {
+            ++user_.refusedCloses;
+            if (user_.failingCloses > 0) --user_.failingCloses;
             return "Не удалось выгрузить профиль пользователя \"" + user_.sid + "\".";
         }
+        user_.mounted = false;
         return {};
     }
 
@@ -62,8 +73,8 @@ public:
                 {std::string(kGoneSid) + " (C:\\Users\\gone)", kGoneSid},
                 {"Профиль по умолчанию (новые пользователи)", kDefaultProfileId}};
     }
-    std::unique_ptr<OpenTarget> Open(const TargetChoice& choice) override {
-        if (choice.id == kRunningUserId) return nullptr;
+    std::unique_ptr<Target> Open(const TargetChoice& choice) override {
+        if (choice.id == kRunningUserId) return MakeRunningUserTarget(*runningUser, "tester");
         if (choice.id == kGoneSid)
             throw EUserTargetError("Не найден файл профиля пользователя \"S-1-5-21-7-7-7-1002\"");
         if (choice.id == kDefaultProfileId)
@@ -71,9 +82,15 @@ public:
                                                 "Для профиля по умолчанию (новые пользователи)");
         return std::make_unique<FakeTarget>(pupil, "Для пользователя \"pupil\"");
     }
+    std::vector<std::string> UnloadAbandoned() override {
+        ++sweeps;
+        return {};
+    }
 
+    RegistryStore* runningUser = nullptr;
     FakeUser pupil{kPupilSid};
     FakeUser defaultProfile{kDefaultProfileId};
+    int sweeps = 0;
 };
 
 // A top-level window of the test's thread that hears the "Policy" broadcast OK sends for the running user.
@@ -117,6 +134,7 @@ class UserChoice : public WindowTest {
 protected:
     void SetUp() override {
         userTargets_ = &targets_;
+        targets_.runningUser = &store_;
         // The running user restricts Run; the pupil may not shut down and has drives C and D hidden.
         store_.PutValue(std::string("HKCU") + kExplorer, "NoRun", kRegDword, DwordData(1));
         targets_.pupil.store.PutValue(targets_.pupil.Root() + kExplorer, "NoClose", kRegDword, DwordData(1));
@@ -153,6 +171,7 @@ TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSetting
     ASSERT_TRUE(Form().Checked(List::User, 9));
     ChooseUser(1);
     ASSERT_EQ(dialogs_.userLists.size(), 1u);
+    EXPECT_EQ(targets_.sweeps, 1) << "abandoned mounts are not let go of before the profiles are listed";
     EXPECT_EQ(dialogs_.userLists[0], (std::vector<std::string>{"HOST\\tester", "HOST\\pupil",
                                                                "S-1-5-21-7-7-7-1002 (C:\\Users\\gone)",
                                                                "Профиль по умолчанию (новые пользователи)"}));
@@ -162,6 +181,10 @@ TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSetting
     EXPECT_TRUE(Form().Checked(List::User, 0));
     EXPECT_FALSE(Form().Checked(List::User, 9)) << "the running user's mark stayed";
     EXPECT_EQ(Text(Control::Edit1), "CD");
+    // Between loading and OK the window keeps the form, not the hive: the pupil may log on meanwhile.
+    EXPECT_TRUE(targets_.pupil.owned);
+    EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(targets_.pupil.refusedCloses, 0) << "a key of the loading was still open when it was let go";
 
     // The list marks where the window is now, and the running user is chosen back.
     ChooseUser(0);
@@ -170,8 +193,8 @@ TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSetting
     EXPECT_TRUE(Form().Checked(List::User, 9));
     EXPECT_FALSE(Form().Checked(List::User, 0));
     EXPECT_EQ(Text(Control::Edit1), "");
-    EXPECT_EQ(targets_.pupil.releases, 1);
-    EXPECT_FALSE(targets_.pupil.open);
+    EXPECT_FALSE(targets_.pupil.owned);
+    EXPECT_FALSE(targets_.pupil.mounted);
     EXPECT_FALSE(quit_);
 
     // Back on the running user, OK tells the other programs, as it always has.
@@ -189,7 +212,7 @@ TEST_F(UserChoice, AChangeIsDiscardedOnlyWhenTheUserSaysSoAndAFailureChangesNoth
     ASSERT_EQ(dialogs_.questions.size(), 1u);
     EXPECT_EQ(Caption(), "Для пользователя \"tester\"");
     EXPECT_TRUE(Form().Checked(List::User, 2));
-    EXPECT_FALSE(targets_.pupil.open);
+    EXPECT_FALSE(targets_.pupil.owned);
 
     dialogs_.yesToQuestions = true;
     ChooseUser(1);
@@ -201,13 +224,20 @@ TEST_F(UserChoice, AChangeIsDiscardedOnlyWhenTheUserSaysSoAndAFailureChangesNoth
     EXPECT_EQ(dialogs_.questions.size(), 2u);
     EXPECT_EQ(Caption(), "Для пользователя \"pupil\"");
 
+    // The pupil's own registry changing meanwhile (a logon, a refresh of policies) is not a change made in
+    // the window: nothing is asked.
+    targets_.pupil.store.PutValue(targets_.pupil.Root() + kExplorer, "NoRun", kRegDword, DwordData(1));
+    ChooseUser(1);
+    EXPECT_EQ(dialogs_.questions.size(), 2u);
+    EXPECT_TRUE(Form().Checked(List::User, 9)) << "choosing the same user again reads it again";
+
     // A user that cannot be opened leaves the window where it was.
     ChooseUser(2);
     EXPECT_EQ(dialogs_.errors,
               std::vector<std::string>{"Не найден файл профиля пользователя \"S-1-5-21-7-7-7-1002\""});
     EXPECT_EQ(Caption(), "Для пользователя \"pupil\"");
-    EXPECT_TRUE(targets_.pupil.open);
-    EXPECT_EQ(targets_.pupil.releases, 0);
+    EXPECT_TRUE(targets_.pupil.owned);
+    EXPECT_FALSE(targets_.pupil.mounted);
 }
 
 TEST_F(UserChoice, OkWritesIntoTheChosenUsersRootAndLetsItGo) {
@@ -220,37 +250,90 @@ TEST_F(UserChoice, OkWritesIntoTheChosenUsersRootAndLetsItGo) {
     Click(Control::BitBtn1);
     EXPECT_FALSE(listener.heard) << "another user's settings were announced to the administrator's session";
     EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Данные были успешно сохранены"});
+    EXPECT_TRUE(dialogs_.errors.empty());
     EXPECT_TRUE(quit_);
     EXPECT_EQ(store_.Snapshot(), runningUser);
     const auto written =
         targets_.defaultProfile.store.GetValue(targets_.defaultProfile.Root() + kExplorer, "NoFind");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->data, DwordData(1));
-    EXPECT_EQ(targets_.defaultProfile.releases, 1);
-    EXPECT_FALSE(targets_.defaultProfile.open);
+    EXPECT_FALSE(targets_.defaultProfile.mounted);
+    EXPECT_EQ(targets_.defaultProfile.refusedCloses, 0);
 }
 
-TEST_F(UserChoice, AHiveThatWillNotUnloadIsTriedOnceMoreAndReported) {
+TEST_F(UserChoice, AFailedOkThenEscLeavesNothingMounted) {
     startTarget_ = targets_.Open(targets_.Choices()[1]);
+    Open();
+    Form().SetChecked(List::User, 6, true);
+    targets_.pupil.store.DenyAccess(targets_.pupil.Root() + kExplorer);
+    Click(Control::BitBtn1);
+    ASSERT_EQ(dialogs_.errors.size(), 1u) << "the OK was meant to fail";
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_FALSE(quit_);
+    EXPECT_FALSE(targets_.pupil.mounted) << "a failed OK kept the hive mounted";
+    EXPECT_EQ(targets_.pupil.refusedCloses, 0);
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(quit_);
+    EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(dialogs_.errors.size(), 1u);
+}
+
+TEST_F(UserChoice, AHiveThatWillNotUnloadIsReportedEachTimeAndTheWindowStaysOnIt) {
+    startTarget_ = targets_.Open(targets_.Choices()[1]);
+    startTarget_->Open();  // as the command line opens it before the window
     Open();
     EXPECT_EQ(Caption(), "Для пользователя \"pupil\"");
     EXPECT_TRUE(Form().Checked(List::User, 0));
+    EXPECT_FALSE(targets_.pupil.mounted);
 
-    // Switching: the second try fails too, and the window stays on the pupil.
-    targets_.pupil.failingReleases = 2;
+    // Read again, the hive will not unload: that is said, and the window stays on the pupil's profile,
+    // still mounted with a root the next try can use.
+    const std::string refused = "Не удалось выгрузить профиль пользователя \"S-1-5-21-7-7-7-1001\".";
+    targets_.pupil.failingCloses = 2;
+    ChooseUser(1);
+    EXPECT_EQ(dialogs_.errors, std::vector<std::string>{refused});
+    EXPECT_TRUE(targets_.pupil.mounted);
+    EXPECT_TRUE(Form().Checked(List::User, 0));
+    // Moving on, the second try fails as well: said again, and the window stays where it was.
     ChooseUser(0);
-    EXPECT_EQ(targets_.pupil.releases, 2);
+    EXPECT_EQ(dialogs_.errors, (std::vector<std::string>{refused, refused}));
     EXPECT_EQ(Caption(), "Для пользователя \"pupil\"");
-    EXPECT_EQ(dialogs_.errors,
-              std::vector<std::string>{"Не удалось выгрузить профиль пользователя \"S-1-5-21-7-7-7-1001\"."});
-
-    // Ending: the first try fails, the second one succeeds.
-    targets_.pupil.failingReleases = 1;
+    EXPECT_TRUE(targets_.pupil.owned);
+    // Ending: the third try works, and nothing more is said.
     Click(Control::BitBtn2);
     EXPECT_TRUE(quit_);
-    EXPECT_EQ(targets_.pupil.releases, 4);
-    EXPECT_FALSE(targets_.pupil.open);
-    EXPECT_EQ(dialogs_.errors.size(), 1u);
+    EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(dialogs_.errors.size(), 2u);
+}
+
+TEST_F(UserChoice, TheSessionEndingWhileTheSuccessMessageIsOpenLeavesNothingMounted) {
+    startTarget_ = targets_.Open(targets_.Choices()[1]);
+    Open();
+    // OK shows its message with the target open; the session ends while it is on the screen.
+    dialogs_.onMessage = [this] {
+        EXPECT_TRUE(targets_.pupil.mounted);
+        EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+        EXPECT_FALSE(targets_.pupil.mounted) << "the hive stayed mounted into the end of the session";
+        SendMessageW(Form().Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    };
+    Form().SetChecked(List::User, 6, true);
+    Click(Control::BitBtn1);
+    EXPECT_TRUE(quit_);
+    EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_TRUE(dialogs_.errors.empty());
+}
+
+TEST_F(UserChoice, TheSessionEndingBetweenLoadAndOkWritesNothing) {
+    startTarget_ = targets_.Open(targets_.Choices()[1]);
+    Open();
+    const std::vector<std::string> before = targets_.pupil.store.Snapshot();
+    Form().SetChecked(List::User, 6, true);
+    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, 0));
+    SendMessageW(Form().Handle(), WM_ENDSESSION, TRUE, 0);
+    Pump();
+    EXPECT_TRUE(quit_);
+    EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(targets_.pupil.store.Snapshot(), before) << "the choices were written as the session ended";
 }
 
 }  // namespace

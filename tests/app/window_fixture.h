@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -23,7 +24,11 @@ namespace regtweak::test {
 
 class FakeDialogs final : public Dialogs {
 public:
-    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+    void ShowMessage(std::string_view text) override {
+        messages.emplace_back(text);
+        // What happens while the message is on the screen, as in its modal loop.
+        if (onMessage) std::exchange(onMessage, nullptr)();
+    }
     void ShowError(std::string_view text) override { errors.emplace_back(text); }
     OpenDialogResult OpenPrograms(HWND, std::string_view initialFile) override {
         openedWith.emplace_back(initialFile);
@@ -47,6 +52,7 @@ public:
     }
 
     std::vector<std::string> messages;
+    std::function<void()> onMessage;
     std::vector<std::string> errors;
     std::vector<std::string> openedWith;  // the initial file of each opening
     std::deque<OpenDialogResult> answers;
@@ -149,7 +155,7 @@ protected:
     // Left empty, the system's high-contrast setting is asked.
     std::function<bool()> highContrast_;
     UserTargets* userTargets_ = nullptr;
-    std::unique_ptr<OpenTarget> startTarget_;
+    std::unique_ptr<Target> startTarget_;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;
 };

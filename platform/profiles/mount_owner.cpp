@@ -1,0 +1,86 @@
+#include "platform/profiles/mount_owner.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/errors.h"
+#include "platform/profiles/hive_privileges.h"
+#include "platform/system_message.h"
+#include "platform/win32_text.h"
+
+namespace regtweak {
+namespace {
+
+// In the global namespace, so that a copy in another session (a second user switched in, a remote
+// desktop) sees it too.
+std::wstring MutexNameOf(const std::wstring& mountName) {
+    return L"Global\\" + mountName;
+}
+
+// Key names compare without case; the prefix is plain ASCII.
+bool SameAsciiLetters(std::wstring_view a, std::wstring_view b) {
+    const auto lower = [](wchar_t c) {
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
+}
+
+std::vector<std::wstring> ProgramMounts() {
+    std::vector<std::wstring> mounts;
+    std::array<wchar_t, 256> name{};
+    for (DWORD index = 0;; ++index) {
+        auto length = static_cast<DWORD>(name.size());
+        const LSTATUS status =
+            RegEnumKeyExW(HKEY_USERS, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA) continue;  // no name of ours is that long
+        if (status != ERROR_SUCCESS) break;
+        const std::wstring_view found(name.data(), length);
+        if (found.size() > kMountPrefix.size() &&
+            SameAsciiLetters(found.substr(0, kMountPrefix.size()), kMountPrefix))
+            mounts.emplace_back(found);
+    }
+    return mounts;
+}
+
+}  // namespace
+
+std::wstring MountNameOf(std::wstring_view profile) {
+    return std::wstring(kMountPrefix) + std::wstring(profile);
+}
+
+std::optional<ProfileOwnership> ProfileOwnership::Take(const std::wstring& mountName) {
+    UniqueKernelHandle mutex(CreateMutexW(nullptr, FALSE, MutexNameOf(mountName).c_str()));
+    // Opened rather than made: another copy holds it. A copy that cannot even open it (another user's
+    // copy, with a mutex this one may not touch) holds it just the same.
+    const DWORD error = GetLastError();
+    if (!mutex) {
+        if (error == ERROR_ACCESS_DENIED) return std::nullopt;
+        ThrowSystemError(error);
+    }
+    if (error == ERROR_ALREADY_EXISTS) return std::nullopt;
+    return ProfileOwnership(mountName, std::move(mutex));
+}
+
+std::vector<std::string> UnloadAbandonedMounts() noexcept {
+    std::vector<std::string> failures;
+    try {
+        for (const std::wstring& mount : ProgramMounts()) {
+            // Held while unloading, so that no copy starting now takes the name in between.
+            const std::optional<ProfileOwnership> owned = ProfileOwnership::Take(mount);
+            if (!owned) continue;
+            const HivePrivileges privileges = HivePrivileges::Enable();
+            if (const LSTATUS status = RegUnLoadKeyW(HKEY_USERS, mount.c_str()); status != ERROR_SUCCESS) {
+                failures.push_back(
+                    "Не удалось выгрузить оставшийся от прошлого запуска профиль HKEY_USERS\\" +
+                    Narrow(mount) + ".\n" + SystemMessage(static_cast<std::uint32_t>(status)));
+            }
+        }
+    } catch (const std::exception& e) {
+        failures.push_back("Не удалось выгрузить оставшиеся от прошлых запусков профили.\n" +
+                           std::string(e.what()));
+    }
+    return failures;
+}
+
+}  // namespace regtweak

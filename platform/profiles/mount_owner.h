@@ -1,0 +1,45 @@
+#pragma once
+// Which running copy of the program works on a profile. Each copy that works on another user's profile
+// (or the default profile) holds a named mutex for it for as long as its window does, and mounts that
+// profile's hive only under the name that goes with it. So two copies never share a mount, and a mount
+// whose mutex nobody holds was left by a copy that was killed or ended with the session, and is unloaded.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32_handles.h"
+
+namespace regtweak {
+
+// The program's own names under HKEY_USERS begin with this: a name of its own can never be taken for a
+// user who is logged on.
+inline constexpr std::wstring_view kMountPrefix = L"RegTweak_";
+
+// "RegTweak_<SID>", or "RegTweak_Default" for the default profile.
+std::wstring MountNameOf(std::wstring_view profile);
+
+class ProfileOwnership {
+public:
+    // Takes the profile for this copy; nothing when another running copy has it. Throws ESystemError
+    // when the mutex cannot be made at all.
+    static std::optional<ProfileOwnership> Take(const std::wstring& mountName);
+
+    const std::wstring& MountName() const { return mountName_; }
+
+private:
+    ProfileOwnership(std::wstring mountName, UniqueKernelHandle mutex)
+        : mountName_(std::move(mountName)), mutex_(std::move(mutex)) {}
+
+    std::wstring mountName_;
+    UniqueKernelHandle mutex_;
+};
+
+// Unloads every HKEY_USERS\RegTweak_* mount that no running copy owns. Returns a message for each one
+// that stays mounted; never throws.
+std::vector<std::string> UnloadAbandonedMounts() noexcept;
+
+}  // namespace regtweak
