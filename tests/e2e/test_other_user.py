@@ -3,9 +3,11 @@
 logged-on: `/user:<SID>` of a user whose hive is loaded (a key below HKEY_USERS) shows that user's
   settings, and OK writes them there and nothing for the running user.
 hive-files: `/user:<SID>` of a profile that is not loaded, and `/defaultprofile`, load the profile's
-  NTUSER.DAT; OK writes into the mounted hive (read back while the success message is open, as Wine
-  discards a mounted hive's changes when it is unloaded), and no ending leaves a mount behind, not even
-  after a run that was killed and left its mount.
+  NTUSER.DAT; it is mounted only for loading and OK; OK writes into the mounted hive (read back while the
+  success message is open, as Wine discards a mounted hive's changes when it is unloaded); the session
+  ending then unloads it; a run killed with its hive mounted leaves a mount that the next run, on another
+  profile, unloads; a second copy on the same profile is refused and says why.
+own-name: `/user:<own name>` works on the running user as a start without options does.
 refused: an unknown account, a profile without its NTUSER.DAT and an unknown option: the error box, exit
   status 2, no window and nothing written.
 chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
@@ -143,32 +145,68 @@ def hive_files(session, profiles):
         before = session.export()
         mounted_before = mounts(session)
 
-        # A run that is killed leaves its mount behind; the next run on the same profile unloads it first.
-        with session.running_program("/user:" + UNLOADED) as program:
-            session.end_program(program)
-        left = mounts(session) - mounted_before
-        check(len(left) == 1, f"expected the killed run's mount to stay, found {sorted(left)}")
-
+        # Between loading and OK the window keeps the form, not the hive: that user could log on meanwhile.
+        # OK mounts it for its writes, its reload and its success message; ending the session then
+        # (logoff, an installer's restart) lets go of it before the process is ended.
         with session.running_program("/user:" + UNLOADED) as program:
             check_window(session.texts(), caption_of(UNLOADED), OTHER_USER_MARKS, OTHER_USER_BOXES)
+            check(mounts(session) == mounted_before, "the hive stays mounted while the window only shows it")
             session.press_keys("Return")
             check(session.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")
             added = mounts(session) - mounted_before
             check(len(added) == 1, f"expected one hive mounted while the program runs, found {sorted(added)}")
             mount = "HKU\\" + added.pop()
             check_written(session.export([mount]), mount, OTHER_USER_SAVED)
-            status = session.confirm_saved(program)
+            answer = session.tool("end-session", MAIN_TITLE).strip()
+            check(answer == "1", f"the window answered {answer!r} to the end of the session")
+            check(mounts(session) == mounted_before,
+                  f"a hive stays mounted as the session ends: {sorted(mounts(session) - mounted_before)}")
+            status = session.wait_exit(program)
         check(status == 0, f"exit status {status}, expected 0")
-        check(mounts(session) == mounted_before, f"a hive stays mounted: {sorted(mounts(session) - mounted_before)}")
+
+        # A run killed while it holds the hive (its success message open) leaves the mount behind; the next
+        # run, on another profile, unloads it at its start, since no running copy owns it.
+        with session.running_program("/user:" + UNLOADED) as program:
+            session.press_keys("Return")
+            check(session.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")
+            session.end_program(program)
+        left = mounts(session) - mounted_before
+        check(len(left) == 1, f"expected the killed run's mount to stay, found {sorted(left)}")
 
         with session.running_program("/DefaultProfile") as program:
             check_window(session.texts(), DEFAULT_CAPTION, {0, 24}, {harness.EDIT3: "300"})
+            check(mounts(session) == mounted_before,
+                  f"the killed run's mount was not unloaded: {sorted(mounts(session) - mounted_before)}")
+            # A second copy on the profile the first one works on is refused, and says why.
+            second = session.start_program("/defaultprofile")
+            try:
+                check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for the second copy")
+                text = session.tool("message-box", APP_TITLE, "0")
+                check("другой копии" in text, f"the second copy's error box does not say why: {text!r}")
+                harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
+                second_status = session.wait_exit(second)
+            finally:
+                session.end_program(second)
+            check(second_status == 2, f"the second copy's exit status {second_status}, expected 2")
             session.press_keys("Escape")
             status = session.wait_exit(program)
         check(status == 0, f"exit status {status}, expected 0")
         check(mounts(session) == mounted_before, f"a hive stays mounted: {sorted(mounts(session) - mounted_before)}")
         after = session.export()
         check(after == before, "the running user's settings changed:\n" + harness.describe_difference(before, after))
+
+
+def own_name(session, profiles):
+    """`/user:<own name>` is a start without options: the running user's settings, written in place."""
+    with session.registry_restored([*harness.TREES]):
+        running_user_setup(session)
+        name = session.user_name()
+        with session.running_program("/user:" + name) as program:
+            check_window(session.texts(), caption_of(name), {9})
+            session.press_keys("Return")
+            status = session.confirm_saved(program)
+        check(status == 0, f"exit status {status}, expected 0")
+        check(stored(session.export(), EXPLORER, "NoRun") == ("REG_DWORD", "1"), "the running user's NoRun changed")
 
 
 def refused(session, profiles):
@@ -242,7 +280,8 @@ def chooser(session, profiles):
         check(after == before, "the running user's settings changed:\n" + harness.describe_difference(before, after))
 
 
-CASES = {"logged-on": logged_on, "hive-files": hive_files, "refused": refused, "chooser": chooser}
+CASES = {"logged-on": logged_on, "hive-files": hive_files, "own-name": own_name, "refused": refused,
+         "chooser": chooser}
 
 
 def run(session, *names):

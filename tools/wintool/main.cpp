@@ -29,6 +29,8 @@ constexpr char kUsage[] =
     "  message-box TITLE SECONDS          wait for a dialog (#32770) with that caption, print its text\n"
     "  press-button TITLE BUTTON-TEXT     click a button of that window ('&' ignored)\n"
     "  close TITLE                        close that window as its title bar's close button does\n"
+    "  end-session TITLE                  WM_QUERYENDSESSION then WM_ENDSESSION to that window, as at "
+    "logoff\n"
     "  hold-desktop TITLE SECONDS         keep a hidden window of that title, and so Wine's desktop\n"
     "  reg-export [--raw] KEY... [--flat KEY...]\n"
     "                                     every key and value below each KEY (a --flat KEY: its own values)\n"
@@ -65,6 +67,7 @@ int Run(const std::vector<std::wstring>& args) {
     }
     if (command == L"press-button" && n == 3) return wintool::PressButton(args[1], args[2]);
     if (command == L"close" && n == 2) return wintool::CloseWindow(args[1]);
+    if (command == L"end-session" && n == 2) return wintool::EndSession(args[1]);
     if (command == L"hold-desktop" && n == 3 && ParseSeconds(args[2], seconds)) {
         return wintool::HoldDesktop(args[1], seconds);
     }

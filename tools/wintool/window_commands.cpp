@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -184,6 +186,21 @@ int PressButton(const std::wstring& title, const std::wstring& buttonText) {
 int CloseWindow(const std::wstring& title) {
     HWND top = FindWindowW(nullptr, title.c_str());
     return top != nullptr && PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+}
+
+int EndSession(const std::wstring& title) {
+    HWND top = FindWindowW(nullptr, title.c_str());
+    if (top == nullptr) return 1;
+    DWORD_PTR mayEnd = 0;
+    if (!SendMessageTimeoutW(top, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &mayEnd))
+        return 1;
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(top, WM_ENDSESSION, mayEnd != 0 ? TRUE : FALSE, ENDSESSION_LOGOFF,
+                             SMTO_ABORTIFHUNG, 10000, &ignored)) {
+        return 1;
+    }
+    std::printf("%d\n", mayEnd != 0 ? 1 : 0);
+    return 0;
 }
 
 int HoldDesktop(const std::wstring& title, double seconds) {
