@@ -8,13 +8,26 @@
 namespace regtweak {
 namespace {
 
-constexpr std::string_view kUsage = "Параметры: /user:<учётная запись> или /defaultprofile.";
+constexpr std::string_view kUsage =
+    "Параметры: /user:<учётная запись>, /defaultprofile или /policy:all, /policy:nonadmins, /policy:admins, "
+    "/policy:<учётная запись>.";
 
 // Option names are ASCII; an account may hold any text and is kept as given.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
                                                       [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+bool SameNoCase(std::string_view text, std::string_view word) {
+    return text.size() == word.size() && StartsWithNoCase(text, word);
+}
+
+UserTarget::Kind PolicyKindOf(std::string_view policy) {
+    if (SameNoCase(policy, "all")) return UserTarget::Kind::PolicyAllUsers;
+    if (SameNoCase(policy, "nonadmins")) return UserTarget::Kind::PolicyNonAdministrators;
+    if (SameNoCase(policy, "admins")) return UserTarget::Kind::PolicyAdministrators;
+    return UserTarget::Kind::PolicyAccount;
 }
 
 CommandLineError Refused(std::string text) {
@@ -41,12 +54,19 @@ std::variant<UserTarget, CommandLineError> ParseCommandLine(std::span<const std:
                 return Refused("Не указана учётная запись в параметре " + Quoted(arg));
         } else if (StartsWithNoCase(body, "user") && body.size() == 4) {
             return Refused("Не указана учётная запись в параметре " + Quoted(arg));
+        } else if (StartsWithNoCase(body, "policy:")) {
+            const std::string_view policy = body.substr(7);
+            if (policy.empty()) return Refused("Не указана политика в параметре " + Quoted(arg));
+            target.kind = PolicyKindOf(policy);
+            if (target.kind == UserTarget::Kind::PolicyAccount) target.account = std::string(policy);
+        } else if (StartsWithNoCase(body, "policy") && body.size() == 6) {
+            return Refused("Не указана политика в параметре " + Quoted(arg));
         } else {
             return Refused("Неизвестный параметр командной строки: " + Quoted(arg));
         }
         if (chosen) {
-            return Refused("Можно выбрать только одного пользователя, а указаны два: " + Quoted(chosenBy) +
-                           " и " + Quoted(arg));
+            return Refused("Можно выбрать только одного пользователя или одну политику, а указаны два: " +
+                           Quoted(chosenBy) + " и " + Quoted(arg));
         }
         chosen = std::move(target);
         chosenBy = arg;

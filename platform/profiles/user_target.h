@@ -1,7 +1,8 @@
 #pragma once
 // Whose per-user settings the program works on, and how the command line names it:
-// `/user:<account>` (a name, DOMAIN\name or a SID string) or `/defaultprofile`, case-insensitive and
-// also with '-'. Without either, the running user.
+// `/user:<account>` (a name, DOMAIN\name or a SID string), `/defaultprofile`, or one of the machine's
+// local Group Policies, `/policy:all`, `/policy:nonadmins`, `/policy:admins` or `/policy:<account>`;
+// case-insensitive and also with '-'. Without any, the running user.
 
 #include <span>
 #include <string>
@@ -11,9 +12,17 @@
 namespace regtweak {
 
 struct UserTarget {
-    enum class Kind { RunningUser, Account, DefaultProfile };
+    enum class Kind {
+        RunningUser,
+        Account,
+        DefaultProfile,
+        PolicyAllUsers,
+        PolicyNonAdministrators,
+        PolicyAdministrators,
+        PolicyAccount
+    };
     Kind kind = Kind::RunningUser;
-    std::string account;  // Account: as the command line gave it
+    std::string account;  // Account and PolicyAccount: as the command line gave it
 
     bool operator==(const UserTarget&) const = default;
 };

@@ -73,7 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         "\"/user:pupil\" и \"/defaultprofile\""},
         CommandLineCase{"TwoUsers", {"-user:a", "/user:b"}, false, {}, "\"-user:a\" и \"/user:b\""},
-        CommandLineCase{"UnknownAfterAGoodOne", {"/defaultprofile", "/x"}, false, {}, "\"/x\""}),
+        CommandLineCase{"UnknownAfterAGoodOne", {"/defaultprofile", "/x"}, false, {}, "\"/x\""},
+        CommandLineCase{"PolicyAll", {"/policy:all"}, true, {Kind::PolicyAllUsers, {}}, {}},
+        CommandLineCase{"PolicyNonAdminsCaseAndDash",
+                        {"-Policy:NonAdmins"},
+                        true,
+                        {Kind::PolicyNonAdministrators, {}},
+                        {}},
+        CommandLineCase{"PolicyAdmins", {"/POLICY:ADMINS"}, true, {Kind::PolicyAdministrators, {}}, {}},
+        CommandLineCase{"PolicyAccount", {"/policy:Ученик"}, true, {Kind::PolicyAccount, "Ученик"}, {}},
+        CommandLineCase{
+            "PolicyAccountNotAWord", {"/policy:allusers"}, true, {Kind::PolicyAccount, "allusers"}, {}},
+        CommandLineCase{
+            "PolicyEmpty", {"/policy:"}, false, {}, "Не указана политика в параметре \"/policy:\""},
+        CommandLineCase{
+            "PolicyWithoutColon", {"-policy"}, false, {}, "Не указана политика в параметре \"-policy\""},
+        CommandLineCase{
+            "PolicyAndUser", {"/policy:all", "/user:pupil"}, false, {}, "\"/policy:all\" и \"/user:pupil\""},
+        CommandLineCase{"DefaultProfileAndPolicy",
+                        {"/defaultprofile", "-policy:admins"},
+                        false,
+                        {},
+                        "\"/defaultprofile\" и \"-policy:admins\""}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
