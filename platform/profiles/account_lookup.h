@@ -2,7 +2,7 @@
 // Whose a SID is, and whose a name is, as the system's account look-up answers: the seam between the
 // profile list and LookupAccountSidW / LookupAccountNameW. On a computer away from its domain each of
 // those can take seconds, so a list of profiles looks its names up side by side and waits for them
-// only so long (LookUpSidsWithin). Portable: the system's own look-up is in system_account_lookup.h.
+// only so long (LookUpSidsUntil). Portable: the system's own look-up is in system_account_lookup.h.
 
 #include <chrono>
 #include <cstdint>
@@ -47,16 +47,15 @@ public:
     virtual AccountAnswer ByName(const std::string& name) const = 0;
 };
 
-// How long a listing waits for its names, in all.
+// How long a listing or a search of the profiles keeps its caller waiting for names, in all.
 inline constexpr std::chrono::milliseconds kNameLookupBound{2000};
 
-// The answers for the SIDs, in their order, each looked up once on a thread of its own. Returns when all
-// are in or when `bound` has passed since the call, whichever is first; an answer not in by then has
-// kAnswerTooLate. The threads own the look-up and where they put their answers, so one that answers
-// later touches nothing of the caller's. Never throws for a thread that cannot be started: its SID
-// stays unanswered.
-std::vector<AccountAnswer> LookUpSidsWithin(const std::vector<std::string>& sids,
-                                            std::shared_ptr<const AccountLookup> lookup,
-                                            std::chrono::milliseconds bound);
+// The answers for the SIDs, in their order, each looked up once, on worker threads. Returns when all
+// are in or at `deadline`, whichever is first; an answer not in by then has kAnswerTooLate. The workers
+// own the look-up and where they put their answers, so one that answers later touches nothing of the
+// caller's. A thread that cannot be started is done without; when none can be, no SID is answered.
+std::vector<AccountAnswer> LookUpSidsUntil(const std::vector<std::string>& sids,
+                                           const std::shared_ptr<const AccountLookup>& lookup,
+                                           std::chrono::steady_clock::time_point deadline);
 
 }  // namespace regtweak

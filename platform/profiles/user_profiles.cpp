@@ -20,10 +20,13 @@ namespace {
 constexpr std::string_view kBackupSuffix = ".bak";
 constexpr std::string_view kMandatoryMark = " (обязательный профиль)";
 
+// Every wait for names in one call ends by the same time, taken when the call began.
+using Deadline = std::chrono::steady_clock::time_point;
+
 // The messages, each naming the account as it was given.
 
-[[noreturn]] void Refuse(std::string message) {
-    throw EUserTargetError(std::move(message));
+[[noreturn]] void Refuse(const std::string& message) {
+    throw EUserTargetError(message);
 }
 
 [[noreturn]] void RefuseNotAUser(std::string_view given) {
@@ -36,7 +39,7 @@ constexpr std::string_view kMandatoryMark = " (обязательный проф
     std::string text = "Не найдена учётная запись " + Quoted(given) + ".";
     // "No mapping between account names and security IDs" says nothing the line above does not.
     if (reason != kAccountNotMapped && reason != kAnswerTooLate) text += "\n" + SystemMessage(reason);
-    Refuse(std::move(text));
+    Refuse(text);
 }
 
 [[noreturn]] void RefuseNoProfileHere(std::string_view given) {
@@ -88,14 +91,11 @@ DWORD FileState(const std::string& path) {
                                                                               : GetLastError();
 }
 
-UserProfile ProfileOf(const ProfileListEntry& entry, const AccountAnswer& answer) {
+// The profile of an entry, without its account's name: where its hive is.
+UserProfile UnnamedProfile(const ProfileListEntry& entry) {
     UserProfile profile;
     profile.sid = entry.key;
     profile.folder = entry.folder;
-    if (answer.Resolved()) {
-        profile.account = answer.FullName();
-        profile.name = answer.name;
-    }
     const bool separated = profile.folder.ends_with('\\') || profile.folder.ends_with('/');
     const std::string stem = profile.folder + (separated ? "" : "\\");
     profile.hiveFile = stem + "NTUSER.DAT";
@@ -107,6 +107,14 @@ UserProfile ProfileOf(const ProfileListEntry& entry, const AccountAnswer& answer
         FileState(stem + "NTUSER.MAN") == ERROR_SUCCESS) {
         profile.hiveFile = stem + "NTUSER.MAN";
         profile.mandatory = true;
+    }
+    return profile;
+}
+
+UserProfile Named(UserProfile profile, const AccountAnswer& answer) {
+    if (answer.Resolved()) {
+        profile.account = answer.FullName();
+        profile.name = answer.name;
     }
     return profile;
 }
@@ -123,8 +131,9 @@ const ProfileListEntry* UsableEntry(std::string_view given, const std::string& s
 }
 
 UserProfile ProfileWithName(const ProfileListEntry& entry, const std::shared_ptr<const AccountLookup>& lookup,
-                            std::chrono::milliseconds bound) {
-    return ProfileOf(entry, LookUpSidsWithin({entry.key}, lookup, bound).front());
+                            Deadline deadline) {
+    UserProfile profile = UnnamedProfile(entry);
+    return Named(std::move(profile), LookUpSidsUntil({entry.key}, lookup, deadline).front());
 }
 
 // An account the system knows, or does not, and that has no usable profile here.
@@ -155,7 +164,7 @@ bool IsSddlAlias(std::string_view text) {
 }
 
 UserProfile FindBySid(std::string_view given, const std::vector<ProfileListEntry>& entries,
-                      const std::shared_ptr<const AccountLookup>& lookup, std::chrono::milliseconds bound) {
+                      const std::shared_ptr<const AccountLookup>& lookup, Deadline deadline) {
     const std::string sid = LooksLikeSid(given) ? CanonicalSid(given) : std::string();
     if (sid.empty()) {
         Refuse("Неправильный SID " + Quoted(given) +
@@ -163,12 +172,12 @@ UserProfile FindBySid(std::string_view given, const std::vector<ProfileListEntry
     }
     if (!IsPeoplesSid(sid)) RefuseNotAUser(given);
     if (const ProfileListEntry* entry = UsableEntry(given, sid, entries))
-        return ProfileWithName(*entry, lookup, bound);
+        return ProfileWithName(*entry, lookup, deadline);
     RefuseWithoutProfile(given, lookup->BySid(sid));
 }
 
 UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntry>& entries,
-                       const std::shared_ptr<const AccountLookup>& lookup, std::chrono::milliseconds bound) {
+                       const std::shared_ptr<const AccountLookup>& lookup, Deadline deadline) {
     // The names of every person's profile here, usable or not: a name that matches a profile Windows set
     // aside is told so, not sent on to the system's look-up.
     std::vector<std::string> sids;
@@ -188,31 +197,32 @@ UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntr
                                     static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
     };
     std::vector<AccountAnswer> matches;
-    for (AccountAnswer& answer : LookUpSidsWithin(sids, lookup, bound)) {
+    for (AccountAnswer& answer : LookUpSidsUntil(sids, lookup, deadline)) {
         if (answer.Resolved() && answer.kind == AccountKind::User &&
             (same(answer.FullName()) || (bare && same(answer.name))))
             matches.push_back(std::move(answer));
     }
     if (matches.size() > 1) {
         std::vector<std::string> names;
+        names.reserve(matches.size());
         for (const AccountAnswer& match : matches) names.push_back(match.FullName());
         std::sort(names.begin(), names.end());
         std::string text = "Имени " + Quoted(given) +
                            " соответствуют несколько пользователей с профилем на этом компьютере. Укажите "
                            "полное имя:";
         for (const std::string& name : names) text += "\n" + name;
-        Refuse(std::move(text));
+        Refuse(text);
     }
     if (matches.size() == 1) {
         if (const ProfileListEntry* entry = UsableEntry(given, matches.front().sid, entries))
-            return ProfileOf(*entry, matches.front());
+            return Named(UnnamedProfile(*entry), matches.front());
         RefuseNoProfileHere(given);
     }
     const AccountAnswer answer = lookup->ByName(std::string(given));
     if (answer.Resolved()) {
         if (answer.kind == AccountKind::User && IsPeoplesSid(answer.sid)) {
             if (const ProfileListEntry* entry = UsableEntry(given, answer.sid, entries))
-                return ProfileWithName(*entry, lookup, bound);
+                return ProfileWithName(*entry, lookup, deadline);
         }
         RefuseWithoutProfile(given, answer);
     }
@@ -232,30 +242,31 @@ std::string UserProfile::ShownName() const {
     return name.empty() ? sid : name;
 }
 
-std::vector<UserProfile> ListUserProfiles(std::shared_ptr<const AccountLookup> lookup,
+std::vector<UserProfile> ListUserProfiles(const std::shared_ptr<const AccountLookup>& lookup,
                                           std::chrono::milliseconds bound) {
-    const std::vector<ProfileListEntry> entries = ReadProfileListOrRefuse();
-    std::vector<const ProfileListEntry*> listed;
+    // The bound holds for the whole listing, so that the dialog opens in time however slowly the
+    // registry answers.
+    const Deadline deadline = std::chrono::steady_clock::now() + bound;
+    std::vector<UserProfile> profiles;
     std::vector<std::string> sids;
-    for (const ProfileListEntry& entry : entries) {
+    for (const ProfileListEntry& entry : ReadProfileListOrRefuse()) {
         if (!IsListed(entry)) continue;
-        listed.push_back(&entry);
+        profiles.push_back(UnnamedProfile(entry));
         sids.push_back(entry.key);
     }
-    const std::vector<AccountAnswer> answers = LookUpSidsWithin(sids, std::move(lookup), bound);
-    std::vector<UserProfile> profiles;
-    profiles.reserve(listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i) profiles.push_back(ProfileOf(*listed[i], answers[i]));
+    const std::vector<AccountAnswer> answers = LookUpSidsUntil(sids, lookup, deadline);
+    for (std::size_t i = 0; i < profiles.size(); ++i) profiles[i] = Named(std::move(profiles[i]), answers[i]);
     return profiles;
 }
 
-UserProfile FindUserProfile(std::string_view account, std::shared_ptr<const AccountLookup> lookup,
+UserProfile FindUserProfile(std::string_view account, const std::shared_ptr<const AccountLookup>& lookup,
                             std::chrono::milliseconds bound) {
+    const Deadline deadline = std::chrono::steady_clock::now() + bound;
     const std::vector<ProfileListEntry> entries = ReadProfileListOrRefuse();
     // Only a text that begins as a SID does is taken for one; everything else is a name.
     if (account.size() >= 4 && EqualAsciiNoCase(account.substr(0, 4), "S-1-"))
-        return FindBySid(account, entries, lookup, bound);
-    return FindByName(account, entries, lookup, bound);
+        return FindBySid(account, entries, lookup, deadline);
+    return FindByName(account, entries, lookup, deadline);
 }
 
 std::string AccountNameOf(std::string_view sid, bool withDomain) {

@@ -31,22 +31,24 @@ struct UserProfile {
 
 // The usable profiles of people's accounts (SIDs S-1-5-21-... and S-1-12-1-...), in the order the
 // registry lists them. Left out: the system and service accounts, the ".bak" entries, temporary
-// profiles and entries without a folder. Each account's name is looked up once, all side by side, and
-// waited for `bound` at most in all: a profile whose name is not in by then has none. Throws
+// profiles and entries without a folder. Each account's name is looked up once, several side by side;
+// the call returns within `bound`, and a profile whose name is not in by then has none. Throws
 // EUserTargetError when the list cannot be read.
-std::vector<UserProfile> ListUserProfiles(std::shared_ptr<const AccountLookup> lookup = SystemAccountLookup(),
-                                          std::chrono::milliseconds bound = kNameLookupBound);
+std::vector<UserProfile> ListUserProfiles(
+    const std::shared_ptr<const AccountLookup>& lookup = SystemAccountLookup(),
+    std::chrono::milliseconds bound = kNameLookupBound);
 
 // The profile of the account an administrator means by `account`: a SID ("S-1-..."), a name,
-// DOMAIN\name or name@domain. A name is first matched against the names of the profiles here (looked up
-// as by ListUserProfiles), then looked up in the system. Throws EUserTargetError with the message the
-// error box shows, naming the account as given: when it is not a person's account (a system or
-// service account, a group, a computer, an SDDL alias such as "SY"), when a text beginning with S-1-
-// is not a SID, when a name matches several accounts with a profile here, when the account is unknown
-// or has no profile here, when its profile is only reachable through a ".bak" entry, when its profile
-// is temporary, and when the list of profiles cannot be read.
+// DOMAIN\name or name@domain. A name is first matched against the names of the profiles here (looked
+// up as by ListUserProfiles, within `bound`), then looked up in the system without a bound: on the
+// command line there is no window to keep responsive, and the dialog's choices are SIDs.
+// Throws EUserTargetError with the message the error box shows, naming the account as given: when it
+// is not a person's account (a system or service account, a group, a computer, an SDDL alias such as
+// "SY"), when a text beginning with S-1- is not a SID, when a name matches several accounts with a
+// profile here, when the account is unknown or has no profile here, when its profile is only reachable
+// through a ".bak" entry, when its profile is temporary, and when the list of profiles cannot be read.
 UserProfile FindUserProfile(std::string_view account,
-                            std::shared_ptr<const AccountLookup> lookup = SystemAccountLookup(),
+                            const std::shared_ptr<const AccountLookup>& lookup = SystemAccountLookup(),
                             std::chrono::milliseconds bound = kNameLookupBound);
 
 // The SID of the user this process runs as; empty when it cannot be had.

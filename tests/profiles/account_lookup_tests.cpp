@@ -70,10 +70,13 @@ std::vector<FakeAccount> Accounts() {
     return {{kPupil, "HOST", "pupil", AccountKind::User}, {kTeacher, "HOST", "teacher", AccountKind::User}};
 }
 
-TEST(LookUpSidsWithin, AnswersEachSidOnceInTheirOrder) {
+std::chrono::steady_clock::time_point Soon() {
+    return std::chrono::steady_clock::now() + kNameLookupBound;
+}
+
+TEST(LookUpSidsUntil, AnswersEachSidOnceInTheirOrder) {
     const auto accounts = std::make_shared<FakeAccounts>(Accounts());
-    const std::vector<AccountAnswer> answers =
-        LookUpSidsWithin({kTeacher, kGone, kPupil}, accounts, kNameLookupBound);
+    const std::vector<AccountAnswer> answers = LookUpSidsUntil({kTeacher, kGone, kPupil}, accounts, Soon());
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[0].FullName(), "HOST\\teacher");
     EXPECT_EQ(answers[0].kind, AccountKind::User);
@@ -85,12 +88,11 @@ TEST(LookUpSidsWithin, AnswersEachSidOnceInTheirOrder) {
     EXPECT_EQ(accounts->SidLookUps(), (std::map<std::string, int>{{kPupil, 1}, {kTeacher, 1}, {kGone, 1}}));
 }
 
-TEST(LookUpSidsWithin, LeavesASidNotAnsweredWithinTheBoundAndItsLateAnswerReachesNothing) {
+TEST(LookUpSidsUntil, LeavesASidNotAnsweredByTheDeadlineAndItsLateAnswerReachesNothing) {
     auto accounts = std::make_shared<FakeAccounts>(Accounts());
     accounts->Hold(kTeacher);
     const std::weak_ptr<FakeAccounts> watched = accounts;
-    const std::vector<AccountAnswer> answers =
-        LookUpSidsWithin({kPupil, kTeacher}, accounts, kNameLookupBound);
+    const std::vector<AccountAnswer> answers = LookUpSidsUntil({kPupil, kTeacher}, accounts, Soon());
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].FullName(), "HOST\\pupil");
     EXPECT_EQ(answers[1].error, kAnswerTooLate);
@@ -107,6 +109,25 @@ TEST(LookUpSidsWithin, LeavesASidNotAnsweredWithinTheBoundAndItsLateAnswerReache
     EXPECT_EQ(answers[1].name, "");
 }
 
+// More SIDs hang than the look-up starts workers for at first, ahead of two that answer at once.
+TEST(LookUpSidsUntil, SidsThatHangDoNotHoldBackTheOthers) {
+    auto accounts = std::make_shared<FakeAccounts>(Accounts());
+    std::vector<std::string> sids;
+    for (int rid = 2001; rid <= 2008; ++rid) {
+        sids.push_back("S-1-5-21-4-5-6-" + std::to_string(rid));
+        accounts->Hold(sids.back());
+    }
+    sids.push_back(kPupil);
+    sids.push_back(kTeacher);
+    const std::vector<AccountAnswer> answers = LookUpSidsUntil(sids, accounts, Soon());
+    ASSERT_EQ(answers.size(), sids.size());
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(answers[i].error, kAnswerTooLate) << sids[i];
+    EXPECT_EQ(answers[8].FullName(), "HOST\\pupil");
+    EXPECT_EQ(answers[9].FullName(), "HOST\\teacher");
+    for (const auto& [sid, times] : accounts->SidLookUps()) EXPECT_EQ(times, 1) << sid;
+    accounts->Release();
+}
+
 class ThrowingLookup final : public AccountLookup {
 public:
     AccountAnswer BySid(const std::string& sid) const override {
@@ -116,9 +137,9 @@ public:
     AccountAnswer ByName(const std::string&) const override { return {}; }
 };
 
-TEST(LookUpSidsWithin, ALookUpThatThrowsIsASidThatDidNotResolve) {
+TEST(LookUpSidsUntil, ALookUpThatThrowsIsASidThatDidNotResolve) {
     const std::vector<AccountAnswer> answers =
-        LookUpSidsWithin({kTeacher, kPupil}, std::make_shared<ThrowingLookup>(), kNameLookupBound);
+        LookUpSidsUntil({kTeacher, kPupil}, std::make_shared<ThrowingLookup>(), Soon());
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_FALSE(answers[0].Resolved());
     EXPECT_EQ(answers[0].sid, kTeacher);

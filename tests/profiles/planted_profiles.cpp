@@ -115,9 +115,7 @@ void PlantedProfiles::Plant(const PlantedEntry& entry) {
 
 std::string PlantedProfiles::Restore() {
     restored_ = true;
-    for (auto key = planted_.rbegin(); key != planted_.rend(); ++key) {
-        RegDeleteTreeW(OpenList(KEY_ALL_ACCESS).get(), key->c_str());
-    }
+    for (const std::wstring& key : planted_) RegDeleteTreeW(OpenList(KEY_ALL_ACCESS).get(), key.c_str());
     planted_.clear();
     std::error_code ignored;
     std::filesystem::remove_all(Widen(folder_), ignored);

@@ -88,6 +88,7 @@ TEST_F(ProfileListing, ListsPeoplesUsableProfilesWithTheirNames) {
             asked.push_back(sid);
     }
     std::vector<std::string> listed;
+    listed.reserve(expected.size());
     for (const Listed& l : expected) listed.push_back(l.sid);
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, listed);
