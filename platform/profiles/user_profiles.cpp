@@ -4,9 +4,12 @@
 
 #include <sddl.h>
 
-#include <vector>
+#include <algorithm>
+#include <optional>
 
 #include "platform/errors.h"
+#include "platform/profiles/quoted.h"
+#include "platform/profiles/sid_text.h"
 #include "platform/system_message.h"
 #include "platform/win32_handles.h"
 #include "platform/win32_text.h"
@@ -14,158 +17,262 @@
 namespace regtweak {
 namespace {
 
-constexpr wchar_t kProfileList[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-constexpr DWORD kMaxNameLength = 256;
+constexpr std::string_view kBackupSuffix = ".bak";
+constexpr std::string_view kMandatoryMark = " (обязательный профиль)";
 
-[[noreturn]] void Fail(DWORD code) {
-    throw ESystemError(code, SystemMessage(code));
+// Every wait for names in one call ends by the same time, taken when the call began.
+using Deadline = std::chrono::steady_clock::time_point;
+
+// The messages, each naming the account as it was given.
+
+[[noreturn]] void Refuse(const std::string& message) {
+    throw EUserTargetError(message);
 }
 
-bool IsPeoplesSid(std::wstring_view sid) {
-    return sid.starts_with(L"S-1-5-21-") || sid.starts_with(L"S-1-12-1-");
+[[noreturn]] void RefuseNotAUser(std::string_view given) {
+    Refuse(Quoted(given) +
+           " не является учётной записью пользователя. Выбрать можно только учётную запись человека, а не "
+           "системы, службы, группы или компьютера.");
 }
 
-// A text value, REG_EXPAND_SZ expanded by the call itself. ERROR_SUCCESS or the failure.
-LSTATUS ReadExpandedText(HKEY key, const wchar_t* subkey, const wchar_t* name, std::wstring& text) {
-    // RRF_RT_REG_SZ takes REG_EXPAND_SZ too, expanded; asking for RRF_RT_REG_EXPAND_SZ as well is refused
-    // unless the expansion is turned off.
-    constexpr DWORD kFlags = RRF_RT_REG_SZ;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD size = 0;
-        LSTATUS status = RegGetValueW(key, subkey, name, kFlags, nullptr, nullptr, &size);
-        if (status != ERROR_SUCCESS) return status;
-        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2);
-        size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        status = RegGetValueW(key, subkey, name, kFlags, nullptr, buffer.data(), &size);
-        if (status == ERROR_MORE_DATA) continue;
-        if (status != ERROR_SUCCESS) return status;
-        text.assign(buffer.data());
-        return ERROR_SUCCESS;
+[[noreturn]] void RefuseUnknown(std::string_view given, std::uint32_t reason) {
+    std::string text = "Не найдена учётная запись " + Quoted(given) + ".";
+    // "No mapping between account names and security IDs" says nothing the line above does not.
+    if (reason != kAccountNotMapped && reason != kAnswerTooLate) text += "\n" + SystemMessage(reason);
+    Refuse(text);
+}
+
+[[noreturn]] void RefuseNoProfileHere(std::string_view given) {
+    Refuse("У пользователя " + Quoted(given) +
+           " нет профиля на этом компьютере: он ещё ни разу не входил здесь в систему.");
+}
+
+// A profile that Windows keeps aside, or throws away at logoff: settings written there are lost.
+[[noreturn]] void RefuseOnlyInBackup(std::string_view given) {
+    Refuse("Профиль пользователя " + Quoted(given) +
+           " повреждён: Windows хранит его только в резервной записи (.bak) списка профилей и при входе "
+           "выдаёт временный профиль, который удаляется при выходе. Сначала восстановите профиль.");
+}
+
+[[noreturn]] void RefuseTemporary(std::string_view given) {
+    Refuse("У пользователя " + Quoted(given) +
+           " временный профиль: Windows удаляет его при выходе из системы, и настройки в нём не сохранятся.");
+}
+
+bool IsBackupKey(std::string_view key) {
+    return key.size() > kBackupSuffix.size() &&
+           EqualAsciiNoCase(key.substr(key.size() - kBackupSuffix.size()), kBackupSuffix);
+}
+
+// A person's usable profile: not the system's, not set aside, not temporary, and with a folder.
+bool IsListed(const ProfileListEntry& entry) {
+    // A ".bak" key is no SID, so LooksLikeSid leaves it out too.
+    return LooksLikeSid(entry.key) && IsPeoplesSid(entry.key) && !IsBackupKey(entry.key) &&
+           (entry.state & kProfileStateTemporary) == 0 && !entry.folder.empty();
+}
+
+std::vector<ProfileListEntry> ReadProfileListOrRefuse() {
+    try {
+        return ReadProfileList();
+    } catch (const ESystemError& e) {
+        Refuse("Не удалось прочитать список профилей пользователей.\n" + std::string(e.what()));
     }
-    return ERROR_MORE_DATA;
 }
 
-UniqueLocal SidFromText(std::string_view sid) {
+const ProfileListEntry* EntryOf(const std::vector<ProfileListEntry>& entries, std::string_view key) {
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const ProfileListEntry& e) { return EqualAsciiNoCase(e.key, key); });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+// ERROR_SUCCESS when the file is there, else why it was not found.
+DWORD FileState(const std::string& path) {
+    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES ? ERROR_SUCCESS
+                                                                              : GetLastError();
+}
+
+// The profile of an entry, without its account's name: where its hive is.
+UserProfile UnnamedProfile(const ProfileListEntry& entry) {
+    UserProfile profile;
+    profile.sid = entry.key;
+    profile.folder = entry.folder;
+    const bool separated = profile.folder.ends_with('\\') || profile.folder.ends_with('/');
+    const std::string stem = profile.folder + (separated ? "" : "\\");
+    profile.hiveFile = stem + "NTUSER.DAT";
+    // A mandatory profile is an ordinary one whose hive an administrator renamed NTUSER.MAN: Windows loads
+    // that, and writes nothing back at logoff ("Create mandatory user profiles", Microsoft Learn). Only a
+    // NTUSER.DAT known to be absent makes the profile mandatory; one that cannot be looked at is left to
+    // the mount to report.
+    if (FileState(profile.hiveFile) == ERROR_FILE_NOT_FOUND &&
+        FileState(stem + "NTUSER.MAN") == ERROR_SUCCESS) {
+        profile.hiveFile = stem + "NTUSER.MAN";
+        profile.mandatory = true;
+    }
+    return profile;
+}
+
+UserProfile Named(UserProfile profile, const AccountAnswer& answer) {
+    if (answer.Resolved()) {
+        profile.account = answer.FullName();
+        profile.name = answer.name;
+    }
+    return profile;
+}
+
+// The usable entry of a person's SID, or null when it has none. Refuses a profile Windows has set
+// aside or made temporary.
+const ProfileListEntry* UsableEntry(std::string_view given, const std::string& sid,
+                                    const std::vector<ProfileListEntry>& entries) {
+    const ProfileListEntry* entry = EntryOf(entries, sid);
+    if (entry && IsListed(*entry)) return entry;
+    if (EntryOf(entries, sid + std::string(kBackupSuffix))) RefuseOnlyInBackup(given);
+    if (entry && (entry->state & kProfileStateTemporary) != 0) RefuseTemporary(given);
+    return nullptr;
+}
+
+UserProfile ProfileWithName(const ProfileListEntry& entry, const std::shared_ptr<const AccountLookup>& lookup,
+                            Deadline deadline) {
+    UserProfile profile = UnnamedProfile(entry);
+    return Named(std::move(profile), LookUpSidsUntil({entry.key}, lookup, deadline).front());
+}
+
+// An account the system knows, or does not, and that has no usable profile here.
+[[noreturn]] void RefuseWithoutProfile(std::string_view given, const AccountAnswer& answer) {
+    if (!answer.Resolved()) RefuseUnknown(given, answer.error);
+    if (answer.kind != AccountKind::User || !IsPeoplesSid(answer.sid)) RefuseNotAUser(given);
+    RefuseNoProfileHere(given);
+}
+
+// The SID in the form the registry's keys use ("S-1-5-21-..."), or empty when it is none.
+std::string CanonicalSid(std::string_view text) {
     PSID parsed = nullptr;
-    if (!ConvertStringSidToSidW(Widen(sid).c_str(), &parsed)) return {};
-    return UniqueLocal(parsed);
+    if (!ConvertStringSidToSidW(Widen(text).c_str(), &parsed)) return {};
+    const UniqueLocal owned(parsed);
+    LPWSTR canonical = nullptr;
+    if (!ConvertSidToStringSidW(parsed, &canonical)) return {};
+    const UniqueLocal ownedText(canonical);
+    return Narrow(canonical);
 }
 
-std::string SidText(PSID sid) {
-    LPWSTR text = nullptr;
-    if (!ConvertSidToStringSidW(sid, &text)) return {};
-    const UniqueLocal owned(text);
-    return Narrow(text);
+// ConvertStringSidToSidW takes the two-letter SDDL aliases ("SY", "LA", "BA") for well-known SIDs and
+// this computer's accounts. None names a person here, even "LA" (the built-in Administrator).
+bool IsSddlAlias(std::string_view text) {
+    PSID parsed = nullptr;
+    if (!ConvertStringSidToSidW(Widen(text).c_str(), &parsed)) return false;
+    LocalFree(parsed);
+    return true;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    const std::wstring wa = Widen(a), wb = Widen(b);
-    return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(),
-                                static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
-}
-
-// The profile of a SID, from its ProfileList entry; ERROR_SUCCESS or why there is none.
-LSTATUS ReadProfile(HKEY list, const std::wstring& sid, UserProfile& profile) {
-    std::wstring folder;
-    if (const LSTATUS status = ReadExpandedText(list, sid.c_str(), L"ProfileImagePath", folder))
-        return status;
-    profile.sid = Narrow(sid);
-    profile.folder = Narrow(folder);
-    profile.account = AccountNameOf(profile.sid, true);
-    profile.name = AccountNameOf(profile.sid, false);
-    return ERROR_SUCCESS;
-}
-
-UniqueKey OpenProfileList() {
-    UniqueKey list;
-    if (const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ, list.put())) {
-        Fail(static_cast<DWORD>(status));
+UserProfile FindBySid(std::string_view given, const std::vector<ProfileListEntry>& entries,
+                      const std::shared_ptr<const AccountLookup>& lookup, Deadline deadline) {
+    const std::string sid = LooksLikeSid(given) ? CanonicalSid(given) : std::string();
+    if (sid.empty()) {
+        Refuse("Неправильный SID " + Quoted(given) +
+               ": SID начинается с S-1- и состоит из чисел, разделённых дефисами.");
     }
-    return list;
+    if (!IsPeoplesSid(sid)) RefuseNotAUser(given);
+    if (const ProfileListEntry* entry = UsableEntry(given, sid, entries))
+        return ProfileWithName(*entry, lookup, deadline);
+    RefuseWithoutProfile(given, lookup->BySid(sid));
+}
+
+UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntry>& entries,
+                       const std::shared_ptr<const AccountLookup>& lookup, Deadline deadline) {
+    // The names of every person's profile here, usable or not: a name that matches a profile Windows set
+    // aside is told so, not sent on to the system's look-up.
+    std::vector<std::string> sids;
+    for (const ProfileListEntry& entry : entries) {
+        const std::string sid =
+            IsBackupKey(entry.key) ? entry.key.substr(0, entry.key.size() - kBackupSuffix.size()) : entry.key;
+        if (LooksLikeSid(sid) && IsPeoplesSid(sid) &&
+            std::none_of(sids.begin(), sids.end(),
+                         [&](const std::string& s) { return EqualAsciiNoCase(s, sid); }))
+            sids.push_back(sid);
+    }
+    const std::wstring wanted = Widen(given);
+    const bool bare = wanted.find(L'\\') == std::wstring::npos;
+    const auto same = [&](const std::string& name) {
+        const std::wstring wide = Widen(name);
+        return CompareStringOrdinal(wide.c_str(), static_cast<int>(wide.size()), wanted.c_str(),
+                                    static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
+    };
+    std::vector<AccountAnswer> matches;
+    for (AccountAnswer& answer : LookUpSidsUntil(sids, lookup, deadline)) {
+        if (answer.Resolved() && answer.kind == AccountKind::User &&
+            (same(answer.FullName()) || (bare && same(answer.name))))
+            matches.push_back(std::move(answer));
+    }
+    if (matches.size() > 1) {
+        std::vector<std::string> names;
+        names.reserve(matches.size());
+        for (const AccountAnswer& match : matches) names.push_back(match.FullName());
+        std::sort(names.begin(), names.end());
+        std::string text = "Имени " + Quoted(given) +
+                           " соответствуют несколько пользователей с профилем на этом компьютере. Укажите "
+                           "полное имя:";
+        for (const std::string& name : names) text += "\n" + name;
+        Refuse(text);
+    }
+    if (matches.size() == 1) {
+        if (const ProfileListEntry* entry = UsableEntry(given, matches.front().sid, entries))
+            return Named(UnnamedProfile(*entry), matches.front());
+        RefuseNoProfileHere(given);
+    }
+    const AccountAnswer answer = lookup->ByName(std::string(given));
+    if (answer.Resolved()) {
+        if (answer.kind == AccountKind::User && IsPeoplesSid(answer.sid)) {
+            if (const ProfileListEntry* entry = UsableEntry(given, answer.sid, entries))
+                return ProfileWithName(*entry, lookup, deadline);
+        }
+        RefuseWithoutProfile(given, answer);
+    }
+    if (IsSddlAlias(given)) RefuseNotAUser(given);
+    RefuseUnknown(given, answer.error);
 }
 
 }  // namespace
 
 std::string UserProfile::ListText() const {
-    return account.empty() ? sid + " (" + folder + ")" : account;
+    std::string text = account.empty() ? sid + " (" + folder + ")" : account;
+    if (mandatory) text += kMandatoryMark;
+    return text;
 }
 
 std::string UserProfile::ShownName() const {
     return name.empty() ? sid : name;
 }
 
-std::string AccountNameOf(std::string_view sid, bool withDomain) {
-    const UniqueLocal parsed = SidFromText(sid);
-    if (!parsed) return {};
-    wchar_t name[kMaxNameLength + 1];
-    wchar_t domain[kMaxNameLength + 1];
-    DWORD nameLength = kMaxNameLength + 1;
-    DWORD domainLength = kMaxNameLength + 1;
-    SID_NAME_USE use{};
-    if (!LookupAccountSidW(nullptr, parsed.get(), name, &nameLength, domain, &domainLength, &use)) return {};
-    if (!withDomain || domainLength == 0) return Narrow(std::wstring_view(name, nameLength));
-    return Narrow(std::wstring_view(domain, domainLength)) + "\\" +
-           Narrow(std::wstring_view(name, nameLength));
-}
-
-std::vector<UserProfile> ListUserProfiles() {
-    const UniqueKey list = OpenProfileList();
+std::vector<UserProfile> ListUserProfiles(const std::shared_ptr<const AccountLookup>& lookup,
+                                          std::chrono::milliseconds bound) {
+    // The bound holds for the whole listing, so that the dialog opens in time however slowly the
+    // registry answers.
+    const Deadline deadline = std::chrono::steady_clock::now() + bound;
     std::vector<UserProfile> profiles;
-    for (DWORD index = 0;; ++index) {
-        wchar_t sid[kMaxNameLength + 1];
-        DWORD length = kMaxNameLength + 1;
-        const LSTATUS status =
-            RegEnumKeyExW(list.get(), index, sid, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS || !IsPeoplesSid(sid)) continue;
-        UserProfile profile;
-        // An entry without a folder is half made or half removed: there is no hive to work on.
-        if (ReadProfile(list.get(), std::wstring(sid, length), profile) == ERROR_SUCCESS) {
-            profiles.push_back(std::move(profile));
-        }
+    std::vector<std::string> sids;
+    for (const ProfileListEntry& entry : ReadProfileListOrRefuse()) {
+        if (!IsListed(entry)) continue;
+        profiles.push_back(UnnamedProfile(entry));
+        sids.push_back(entry.key);
     }
+    const std::vector<AccountAnswer> answers = LookUpSidsUntil(sids, lookup, deadline);
+    for (std::size_t i = 0; i < profiles.size(); ++i) profiles[i] = Named(std::move(profiles[i]), answers[i]);
     return profiles;
 }
 
-UserProfile FindUserProfile(std::string_view account) {
-    std::string sid;
-    if (const UniqueLocal parsed = SidFromText(account)) {
-        sid = SidText(parsed.get());
-    } else {
-        // The account's SID as the system resolves the name, else a profile whose account has that name.
-        BYTE buffer[SECURITY_MAX_SID_SIZE];
-        DWORD sidSize = sizeof buffer;
-        wchar_t domain[kMaxNameLength + 1];
-        DWORD domainLength = kMaxNameLength + 1;
-        SID_NAME_USE use{};
-        if (LookupAccountNameW(nullptr, Widen(account).c_str(), buffer, &sidSize, domain, &domainLength,
-                               &use)) {
-            sid = SidText(buffer);
-        } else {
-            const DWORD reason = GetLastError();
-            for (UserProfile& profile : ListUserProfiles()) {
-                if (!profile.account.empty() &&
-                    (EqualNoCase(profile.account, account) || EqualNoCase(profile.name, account)))
-                    return std::move(profile);
-            }
-            Fail(reason);
-        }
-    }
-    const UniqueKey list = OpenProfileList();
-    UserProfile profile;
-    if (const LSTATUS status = ReadProfile(list.get(), Widen(sid), profile)) {
-        // No entry: the account exists, but has never logged on here.
-        Fail(status == ERROR_FILE_NOT_FOUND ? ERROR_NO_SUCH_USER : static_cast<DWORD>(status));
-    }
-    return profile;
+UserProfile FindUserProfile(std::string_view account, const std::shared_ptr<const AccountLookup>& lookup,
+                            std::chrono::milliseconds bound) {
+    const Deadline deadline = std::chrono::steady_clock::now() + bound;
+    const std::vector<ProfileListEntry> entries = ReadProfileListOrRefuse();
+    // Only a text that begins as a SID does is taken for one; everything else is a name.
+    if (account.size() >= 4 && EqualAsciiNoCase(account.substr(0, 4), "S-1-"))
+        return FindBySid(account, entries, lookup, deadline);
+    return FindByName(account, entries, lookup, deadline);
 }
 
-std::string DefaultProfileFolder() {
-    const UniqueKey list = OpenProfileList();
-    std::wstring folder;
-    if (const LSTATUS status = ReadExpandedText(list.get(), nullptr, L"Default", folder))
-        Fail(static_cast<DWORD>(status));
-    return Narrow(folder);
+std::string AccountNameOf(std::string_view sid, bool withDomain) {
+    const AccountAnswer answer = SystemAccountLookup()->BySid(std::string(sid));
+    if (!answer.Resolved()) return {};
+    return withDomain ? answer.FullName() : answer.name;
 }
 
 std::string RunningUserSid() {
@@ -178,7 +285,11 @@ std::string RunningUserSid() {
     if (!GetTokenInformation(token.get(), TokenUser, buffer.data(),
                              static_cast<DWORD>(buffer.size() * sizeof(DWORD_PTR)), &needed))
         return {};
-    return SidText(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid);
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text))
+        return {};
+    const UniqueLocal owned(text);
+    return Narrow(text);
 }
 
 }  // namespace regtweak

@@ -1,42 +1,61 @@
 #pragma once
-// The user profiles of this machine, as the system lists them under
-// HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList, and the names of their
-// accounts.
+// The profiles of people's accounts on this machine, as the system keeps them (profile_list.h), with
+// their accounts' names, and the account an administrator means by a name or a SID.
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/profiles/account_lookup.h"
+#include "platform/profiles/profile_list.h"
+#include "platform/profiles/system_account_lookup.h"
+
 namespace regtweak {
 
 struct UserProfile {
-    std::string sid;      // "S-1-5-21-..."
-    std::string folder;   // the profile's folder, environment variables expanded
-    std::string account;  // "DOMAIN\name"; empty when the SID no longer resolves (a deleted account)
+    std::string sid;       // "S-1-5-21-..." or "S-1-12-1-..."
+    std::string folder;    // the profile's folder, environment variables expanded
+    std::string hiveFile;  // the hive to mount: <folder>\NTUSER.DAT, or <folder>\NTUSER.MAN (mandatory)
+    bool mandatory = false;
+    std::string account;  // "DOMAIN\name"; empty when the SID does not resolve (in time, or at all)
     std::string name;     // "name"; empty likewise
 
-    // How lists show the profile: "DOMAIN\name", or "<SID> (<folder>)" when the SID does not resolve.
+    // How lists show the profile: "DOMAIN\name", or "<SID> (<folder>)" when the SID does not resolve;
+    // " (обязательный профиль)" after either for a mandatory profile.
     std::string ListText() const;
     // How the window's caption and the messages name the user: the name, or the SID.
     std::string ShownName() const;
 };
 
-// The profiles of people's accounts (SIDs S-1-5-21-... and S-1-12-1-...), not those of the system and
-// service accounts, each with its account's name looked up. In the order the registry lists them.
-std::vector<UserProfile> ListUserProfiles();
+// The usable profiles of people's accounts (SIDs S-1-5-21-... and S-1-12-1-...), in the order the
+// registry lists them. Left out: the system and service accounts, the ".bak" entries, temporary
+// profiles and entries without a folder. Each account's name is looked up once, several side by side;
+// the call returns within `bound`, and a profile whose name is not in by then has none. Throws
+// EUserTargetError when the list cannot be read.
+std::vector<UserProfile> ListUserProfiles(
+    const std::shared_ptr<const AccountLookup>& lookup = SystemAccountLookup(),
+    std::chrono::milliseconds bound = kNameLookupBound);
 
-// The profile of an account given as a SID string, a name or DOMAIN\name. Throws ESystemError with the
-// reason when the account is unknown or has no profile here.
-UserProfile FindUserProfile(std::string_view account);
-
-// The folder of the default profile new accounts are made from (ProfileList's "Default"), expanded.
-// Throws ESystemError.
-std::string DefaultProfileFolder();
+// The profile of the account an administrator means by `account`: a SID ("S-1-..."), a name,
+// DOMAIN\name or name@domain. A name is first matched against the names of the profiles here (looked
+// up as by ListUserProfiles, within `bound`), then looked up in the system without a bound: on the
+// command line there is no window to keep responsive, and the dialog's choices are SIDs.
+// Throws EUserTargetError with the message the error box shows, naming the account as given: when it
+// is not a person's account (a system or service account, a group, a computer, an SDDL alias such as
+// "SY"), when a text beginning with S-1- is not a SID, when a name matches several accounts with a
+// profile here, when the account is unknown or has no profile here, when its profile is only reachable
+// through a ".bak" entry, when its profile is temporary, and when the list of profiles cannot be read.
+UserProfile FindUserProfile(std::string_view account,
+                            const std::shared_ptr<const AccountLookup>& lookup = SystemAccountLookup(),
+                            std::chrono::milliseconds bound = kNameLookupBound);
 
 // The SID of the user this process runs as; empty when it cannot be had.
 std::string RunningUserSid();
 
 // The name of a SID's account ("DOMAIN\name" with domain, or "name"); empty when it does not resolve.
+// Asks the system directly, without a bound.
 std::string AccountNameOf(std::string_view sid, bool withDomain);
 
 }  // namespace regtweak
