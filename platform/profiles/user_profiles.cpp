@@ -38,7 +38,7 @@ using Deadline = std::chrono::steady_clock::time_point;
 [[noreturn]] void RefuseUnknown(std::string_view given, std::uint32_t reason) {
     std::string text = "Не найдена учётная запись " + Quoted(given) + ".";
     // "No mapping between account names and security IDs" says nothing the line above does not.
-    if (reason != kAccountNotMapped && reason != kAnswerTooLate) text += "\n" + SystemMessage(reason);
+    if (reason != kAccountNotMapped) text += "\n" + SystemMessage(reason);
     Refuse(text);
 }
 
@@ -136,8 +136,10 @@ UserProfile ProfileWithName(const ProfileListEntry& entry, const std::shared_ptr
     return Named(std::move(profile), LookUpSidsUntil({entry.key}, lookup, deadline).front());
 }
 
-// An account the system knows, or does not, and that has no usable profile here.
+// An account the system knows, or does not, and that has no usable profile here. One whose look-up did
+// not answer in time has no profile here all the same.
 [[noreturn]] void RefuseWithoutProfile(std::string_view given, const AccountAnswer& answer) {
+    if (answer.error == kAnswerTooLate) RefuseNoProfileHere(given);
     if (!answer.Resolved()) RefuseUnknown(given, answer.error);
     if (answer.kind != AccountKind::User || !IsPeoplesSid(answer.sid)) RefuseNotAUser(given);
     RefuseNoProfileHere(given);
@@ -158,9 +160,9 @@ std::string CanonicalSid(std::string_view text) {
 // this computer's accounts. None names a person here, even "LA" (the built-in Administrator).
 bool IsSddlAlias(std::string_view text) {
     PSID parsed = nullptr;
-    if (!ConvertStringSidToSidW(Widen(text).c_str(), &parsed)) return false;
-    LocalFree(parsed);
-    return true;
+    const bool converted = ConvertStringSidToSidW(Widen(text).c_str(), &parsed);
+    const UniqueLocal owned(parsed);
+    return converted;
 }
 
 UserProfile FindBySid(std::string_view given, const std::vector<ProfileListEntry>& entries,
@@ -173,7 +175,7 @@ UserProfile FindBySid(std::string_view given, const std::vector<ProfileListEntry
     if (!IsPeoplesSid(sid)) RefuseNotAUser(given);
     if (const ProfileListEntry* entry = UsableEntry(given, sid, entries))
         return ProfileWithName(*entry, lookup, deadline);
-    RefuseWithoutProfile(given, lookup->BySid(sid));
+    RefuseWithoutProfile(given, LookUpSidsUntil({sid}, lookup, deadline).front());
 }
 
 UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntry>& entries,

@@ -39,9 +39,10 @@ std::vector<UserProfile> ListUserProfiles(
     std::chrono::milliseconds bound = kNameLookupBound);
 
 // The profile of the account an administrator means by `account`: a SID ("S-1-..."), a name,
-// DOMAIN\name or name@domain. A name is first matched against the names of the profiles here (looked
-// up as by ListUserProfiles, within `bound`), then looked up in the system without a bound: on the
-// command line there is no window to keep responsive, and the dialog's choices are SIDs.
+// DOMAIN\name or name@domain. A SID's account is looked up within `bound`. A name is first matched
+// against the names of the profiles here (looked up as by ListUserProfiles, within `bound`), then looked
+// up in the system without a bound: on the command line there is no window to keep responsive, and the
+// dialog's choices are SIDs.
 // Throws EUserTargetError with the message the error box shows, naming the account as given: when it
 // is not a person's account (a system or service account, a group, a computer, an SDDL alias such as
 // "SY"), when a text beginning with S-1- is not a SID, when a name matches several accounts with a

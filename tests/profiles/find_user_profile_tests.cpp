@@ -185,6 +185,22 @@ INSTANTIATE_TEST_SUITE_P(
               "S-1-5-21-2718281828-459045235-360287471-1005 (<P>\\Ушедший)")),
     NameOf);
 
+// A SID without a profile here, whose account's look-up hangs: the answer does not wait for it, and
+// says what is known.
+class FindWithHangingLookUp : public FindUserProfileTest {};
+
+TEST_F(FindWithHangingLookUp, ASidWithoutAProfileIsToldSoWhenItsNameDoesNotCome) {
+    const auto accounts = std::make_shared<FakeAccounts>(SchoolAccounts());
+    accounts->Hold(kPetr);
+    try {
+        FindUserProfile(kPetr, accounts, std::chrono::milliseconds(200));
+        ADD_FAILURE() << "found a profile";
+    } catch (const EUserTargetError& e) {
+        EXPECT_EQ(e.what(), Filled(kNoProfile, "S-1-5-21-2718281828-459045235-360287471-1011"));
+    }
+    accounts->Release();
+}
+
 // What only the running system can name: this computer, and the user running the test.
 TEST(FindOnThisComputer, TheComputersNameIsNoUser) {
     wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
