@@ -3,7 +3,10 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "app/com_ptr.h"
 #include "app/com_scope.h"
@@ -26,13 +29,13 @@ public:
         services_.reset(services);
     }
 
-    void Name(HWND box, std::string_view name) override {
-        services_->SetHwndPropStr(box, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                                  Widen(name).c_str());
+    HRESULT Name(HWND box, std::string_view name) override {
+        return services_->SetHwndPropStr(box, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                         Widen(name).c_str());
     }
-    void Clear(HWND box) override {
+    HRESULT Clear(HWND box) override {
         MSAAPROPID name = PROPID_ACC_NAME;
-        services_->ClearHwndProps(box, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+        return services_->ClearHwndProps(box, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
     }
 
 private:
@@ -50,40 +53,50 @@ void BoxNames::ObjectRequested(HWND window) noexcept {
     requested_ = true;
     try {
         annotation_ = factory_();
-        for (const BoxName& box : kBoxNames) {
-            const HWND control = GetDlgItem(window, ControlIdOf(box.control));
-            if (control != nullptr) NameIfBox(control);
-        }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Without the service the boxes stay unnamed, as they were; the window works on.
-        annotation_.reset();
+        Fail(e.what());
+        return;
+    } catch (...) {
+        Fail("the annotation service could not be had");
+        return;
+    }
+    for (const BoxName& box : kBoxNames) {
+        const HWND control = GetDlgItem(window, ControlIdOf(box.control));
+        if (control != nullptr) NameIfBox(control);
     }
 }
 
 void BoxNames::ChildCreated(HWND child) noexcept {
-    if (!annotation_) return;
-    try {
-        NameIfBox(child);
-    } catch (...) {
-    }
+    if (annotation_) NameIfBox(child);
 }
 
-void BoxNames::NameIfBox(HWND control) {
+void BoxNames::NameIfBox(HWND control) noexcept {
     const int id = GetDlgCtrlID(control);
     const auto box = std::find_if(kBoxNames.begin(), kBoxNames.end(),
                                   [id](const BoxName& b) { return ControlIdOf(b.control) == id; });
     if (box == kBoxNames.end() || std::find(named_.begin(), named_.end(), control) != named_.end()) return;
-    annotation_->Name(control, box->name);
-    named_.push_back(control);
+    try {
+        const HRESULT named = annotation_->Name(control, box->name);
+        if (FAILED(named)) {
+            Fail(std::string(box->name) + ": " + SystemMessage(static_cast<std::uint32_t>(named)));
+            return;
+        }
+        named_.push_back(control);
+    } catch (const std::exception& e) {
+        Fail(std::string(box->name) + ": " + e.what());
+    }
+}
+
+void BoxNames::Fail(std::string why) noexcept {
+    if (failure_.empty()) failure_ = std::move(why);
 }
 
 void BoxNames::Clear() noexcept {
     if (!annotation_) return;
     for (const HWND box : named_) {
-        try {
-            if (IsWindow(box)) annotation_->Clear(box);
-        } catch (...) {
-        }
+        // The names go with their windows where they are gone; a failure here leaves nothing to mend.
+        if (IsWindow(box)) static_cast<void>(annotation_->Clear(box));
     }
     named_.clear();
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,8 +37,9 @@ public:
     NameAnnotation(const NameAnnotation&) = delete;
     NameAnnotation& operator=(const NameAnnotation&) = delete;
 
-    virtual void Name(HWND box, std::string_view name) = 0;
-    virtual void Clear(HWND box) = 0;
+    // S_OK, or the system's reason the name could not be given or taken off.
+    virtual HRESULT Name(HWND box, std::string_view name) = 0;
+    virtual HRESULT Clear(HWND box) = 0;
 };
 
 // The system's annotation service; throws when it cannot be had.
@@ -51,21 +53,27 @@ public:
     BoxNames(const BoxNames&) = delete;
     BoxNames& operator=(const BoxNames&) = delete;
 
-    // A screen reader asked the window for an object (WM_GETOBJECT): the first time, every box that
-    // exists among window's children is named.
+    // A screen reader asked the window or any of its controls for an object (WM_GETOBJECT): the first
+    // time, every box that exists among window's children is named.
     void ObjectRequested(HWND window) noexcept;
     // A child of the window was created (WM_PARENTNOTIFY): once names are in use, a box is named at once.
     void ChildCreated(HWND child) noexcept;
     // Takes the names off the boxes, while they still exist.
     void Clear() noexcept;
 
+    // Why the boxes, or one of them, have no name: the first failure, empty while none. The window
+    // works on without the names, so this is the one place that still knows.
+    const std::string& Failure() const noexcept { return failure_; }
+
 private:
-    void NameIfBox(HWND control);
+    void NameIfBox(HWND control) noexcept;
+    void Fail(std::string why) noexcept;
 
     Factory factory_;
     std::unique_ptr<NameAnnotation> annotation_;
     std::vector<HWND> named_;
     bool requested_ = false;
+    std::string failure_;
 };
 
 }  // namespace regtweak

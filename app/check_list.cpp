@@ -5,9 +5,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
-#include "app/check_list_accessible.h"
 #include "app/window_text.h"
 #include "platform/errors.h"
 
@@ -61,8 +62,19 @@ void RaiseItemEvent(DWORD event, HWND list, int index) {
     NotifyWinEvent(event, list, OBJID_CLIENT, index + 1);
 }
 
+// What a check list keeps beside its window, which owns it from installation to WM_NCDESTROY.
+struct CheckListState {
+    CheckListState(HWND list, List which, CheckListOptions options)
+        : accessibility(list, which, std::move(options.standardObject)),
+          objectRequested(std::move(options.objectRequested)) {}
+
+    CheckListAccessibility accessibility;
+    std::function<void()> objectRequested;
+};
+
 LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR which) {
+                               DWORD_PTR data) {
+    auto& state = *reinterpret_cast<CheckListState*>(data);
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -77,9 +89,10 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
             }
             break;
         case WM_GETOBJECT:
+            if (state.objectRequested) state.objectRequested();
             // Compared as a DWORD: on 64-bit Windows lParam can arrive sign-extended or not.
             if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
-                const LRESULT answer = AnswerCheckListObject(list, static_cast<List>(which), wParam);
+                const LRESULT answer = state.accessibility.Answer(wParam);
                 if (answer != 0) return answer;
             }
             break;
@@ -89,14 +102,21 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
             InvalidateRect(list, nullptr, FALSE);
             return result;
         }
-        case WM_NCDESTROY:
+        case WM_NCDESTROY: {
+            // The window's last message: the state it owned goes with it, and the accessible object
+            // handed out is cut off before the handle can name another window.
+            const std::unique_ptr<CheckListState> owned(&state);
+            owned->accessibility.Disconnect();
             RemoveWindowSubclass(list, CheckListProc, kSubclassId);
-            break;
+            return DefSubclassProc(list, message, wParam, lParam);
+        }
         default:
             break;
     }
-    if (!CanMoveCaret(message)) return DefSubclassProc(list, message, wParam, lParam);
-    // The list box tells no screen reader where its caret went, so the list does.
+    if (!CanMoveCaret(message) || state.accessibility.SystemRaisesItemEvents()) {
+        return DefSubclassProc(list, message, wParam, lParam);
+    }
+    // This system's list box tells no screen reader where its caret went, so the list does.
     const int caret = CaretIndex(list);
     const int selected = ListItemIndex(list);
     const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
@@ -112,8 +132,12 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-void InstallCheckList(HWND list, List which) {
-    SetWindowSubclass(list, CheckListProc, kSubclassId, static_cast<DWORD_PTR>(which));
+void InstallCheckList(HWND list, List which, CheckListOptions options) {
+    auto state = std::make_unique<CheckListState>(list, which, std::move(options));
+    // From here the window owns its state; CheckListProc lets it go at WM_NCDESTROY.
+    if (SetWindowSubclass(list, CheckListProc, kSubclassId, reinterpret_cast<DWORD_PTR>(state.get()))) {
+        static_cast<void>(state.release());
+    }
 }
 
 bool CheckListChecked(HWND list, int index) {

@@ -5,15 +5,25 @@
 
 #include <windows.h>
 
+#include <functional>
+
+#include "app/check_list_accessible.h"
 #include "app/contrast_colours.h"
 #include "settings/catalogue.h"
 
 namespace regtweak {
 
+struct CheckListOptions {
+    // Told of every object a screen reader asks the list for (WM_GETOBJECT), whichever kind.
+    std::function<void()> objectRequested;
+    // The system's own object for the list; a test gives one that answers as another system's does.
+    StandardObjectSource standardObject = StandardClientObject;
+};
+
 // Subclasses a list box created with LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, which shows the
 // settings of which. It answers screen readers with its own accessible object (check_list_accessible.h)
-// and tells them when a mark flips or the caret moves.
-void InstallCheckList(HWND list, List which);
+// and tells them when a mark flips, and when the caret moves where the system's list box does not.
+void InstallCheckList(HWND list, List which, CheckListOptions options = {});
 
 // Throw EListError ("List index out of bounds (%d)") for an index that names no item.
 bool CheckListChecked(HWND list, int index);

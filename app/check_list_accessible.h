@@ -7,14 +7,60 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "app/com_ptr.h"
 #include "settings/catalogue.h"
 
 namespace regtweak {
 
-// The answer to WM_GETOBJECT for the list's client area (OBJID_CLIENT), flags being the message's
-// wParam; 0 when no object can be made, and the message then goes on to the system. Never throws: it
-// runs inside the list's window procedure.
-LRESULT AnswerCheckListObject(HWND list, List which, WPARAM flags) noexcept;
+// The system's own accessible object for a window's client area (CreateStdAccessibleObject), null when
+// it has none. Windows makes one that knows a list box's items; Wine only a generic client.
+ComPtr<IAccessible> StandardClientObject(HWND window);
+using StandardObjectSource = std::function<ComPtr<IAccessible>(HWND)>;
+
+// Whether an object the system made for a list box knows it as a list (ROLE_SYSTEM_LIST). Where it
+// does, the system's list box also raises its items' focus and selection events itself: both are the
+// system's support for its standard list box, which Windows has and Wine (8) has neither half of.
+bool KnowsListBoxes(IAccessible* standard);
+
+// The accessible object of one check list: made when a screen reader first asks, handed out again for
+// every later request, and cut off from every client when the list goes.
+class CheckListAccessibility {
+public:
+    CheckListAccessibility(HWND list, List which, StandardObjectSource standardObject)
+        : list_(list), which_(which), standardObject_(std::move(standardObject)) {}
+    ~CheckListAccessibility() { Disconnect(); }
+    CheckListAccessibility(const CheckListAccessibility&) = delete;
+    CheckListAccessibility& operator=(const CheckListAccessibility&) = delete;
+
+    // The answer to WM_GETOBJECT for the list's client area (OBJID_CLIENT), flags being the message's
+    // wParam; 0 when no object can be made, and the message then goes on to the system. Never throws:
+    // it runs inside the list's window procedure.
+    LRESULT Answer(WPARAM flags) noexcept;
+
+    // Whether the focus and selection events of the items are the system's to raise. Learnt from the
+    // system's object for the list when a reader first asks; until then taken to be so, as on Windows,
+    // so that no reader ever hears a move twice.
+    bool SystemRaisesItemEvents() const noexcept { return systemRaisesItemEvents_; }
+
+    // The list is going (WM_NCDESTROY): every later call on the object answers RPC_E_DISCONNECTED
+    // without touching the window handle, which may by then name another window, and COM lets go of
+    // what it holds for clients in other processes, taken or not.
+    void Disconnect() noexcept;
+
+private:
+    HWND list_;
+    List which_;
+    StandardObjectSource standardObject_;
+    std::shared_ptr<bool> alive_;
+    ComPtr<IAccessible> object_;
+    bool systemRaisesItemEvents_ = true;
+};
 
 // The texts of an item's default action, by its mark.
 inline constexpr std::string_view kCheckAction = "Установить";

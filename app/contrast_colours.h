@@ -33,10 +33,12 @@ struct WindowColours {
 constexpr WindowColours ChooseColours(bool highContrast) {
     constexpr auto system = [](int index) { return ColourSource{index, 0}; };
     return WindowColours{
-        // A disabled edit's own background in the scheme, which its grey text is made to stand out on.
+        // With high contrast on, a pair the scheme promises to be readable: button text on the button
+        // face (GetSysColor names each the other's partner). Off, the pane keeps its own face and the
+        // system's grey text, the look of the inactive pane it has always had.
         .paneBackground =
             highContrast ? system(COLOR_BTNFACE) : ColourSource{ColourSource::kOwn, kMemoColour},
-        .paneText = system(COLOR_WINDOWTEXT),
+        .paneText = highContrast ? system(COLOR_BTNTEXT) : system(COLOR_GRAYTEXT),
         .itemBackground = system(COLOR_WINDOW),
         .itemText = system(COLOR_WINDOWTEXT),
         .selectedBackground = system(COLOR_HIGHLIGHT),

@@ -39,7 +39,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                              .exportDialogs = &exportDialogs,
                                                              .highContrast = {},
                                                              .userTargets = &userTargets,
-                                                             .target = std::move(start.target)});
+                                                             .target = std::move(start.target),
+                                                             .nameAnnotation = {}});
         regtweak::RunMessageLoop(form);
     });
     regtweak::DriveLetters.clear();

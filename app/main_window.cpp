@@ -41,7 +41,10 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
 
 }  // namespace
 
-TForm1::TForm1(Dialogs& dialogs, FormOptions options) : dialogs_(dialogs), options_(std::move(options)) {
+TForm1::TForm1(Dialogs& dialogs, FormOptions options)
+    : dialogs_(dialogs),
+      options_(std::move(options)),
+      boxNames_(options_.nameAnnotation ? options_.nameAnnotation : BoxNames::Factory(SystemNameAnnotation)) {
     if (!options_.isUserAdmin || !options_.logonUserName || options_.store == nullptr) {
         throw std::invalid_argument("TForm1 needs the administrator check, the user name and a registry");
     }
@@ -127,7 +130,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case WM_CTLCOLORSTATIC:
-            // A disabled edit asks for the static colours: this is where the description pane gets its own.
+            // A read-only edit asks for the static colours: this is where the description pane gets its own.
             if (reinterpret_cast<HWND>(lParam) == CreatedControl(Control::Memo1) && memoBrush_) {
                 const WindowColours colours = ChooseColours(HighContrast());
                 const HDC dc = reinterpret_cast<HDC>(wParam);
@@ -139,7 +142,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETOBJECT:
             // A screen reader is at work: the boxes without a label get their names now. The system
             // answers the request itself.
-            boxNames_.ObjectRequested(window);
+            ObjectRequested();
             break;
         case WM_PARENTNOTIFY:
             if (LOWORD(wParam) == WM_CREATE) boxNames_.ChildCreated(reinterpret_cast<HWND>(lParam));
@@ -279,7 +282,10 @@ void TForm1::Show() {
     OnActivate(true);
     UpdateWindow(window_.get());
     // Painted: what the first paint did not need comes now. A failure is shown and the window stays.
-    RunHandler(dialogs_, [this] { CreateValueEditors(); });
+    RunHandler(dialogs_, [this] {
+        KeepPaneOutOfReach();
+        CreateValueEditors();
+    });
 }
 
 void TForm1::Terminate() {

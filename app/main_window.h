@@ -43,6 +43,8 @@ struct FormOptions {
     // Whose registry the window starts on, open for its first loading. Left empty, the running user's
     // (store, with logonUserName in the caption).
     std::unique_ptr<Target> target;
+    // Where the value boxes' accessible names go. Left empty, to the system's annotation service.
+    BoxNames::Factory nameAnnotation;
 };
 
 class TForm1 final : public FormPort {
@@ -52,6 +54,8 @@ public:
     ~TForm1() override;
 
     HWND Handle() const { return window_.get(); }
+    // Why the value boxes have no accessible names (BoxNames::Failure), empty while nothing failed.
+    const std::string& BoxNameFailure() const { return boxNames_.Failure(); }
     // Asking for a value editor before the window has made them (CreateValueEditors) makes them now.
     HWND ControlHandle(Control control);
     UINT Dpi() const { return dpi_; }
@@ -96,6 +100,14 @@ private:
                                        DWORD_PTR data);
     static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR data);
+    static LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR data);
+    static LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR data);
+    static LRESULT CALLBACK ObjectRequestProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR id, DWORD_PTR data);
+    // A screen reader asked the window or one of its controls for an object, whichever it asks first.
+    void ObjectRequested() noexcept { boxNames_.ObjectRequested(window_.get()); }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(Control control, WORD code);
     void OnActivate(bool active);
@@ -110,6 +122,9 @@ private:
     // paint, or sooner when something asks for one, in their place in the stacking order, with the
     // texts and programs loading gave them.
     void CreateValueEditors();
+    // Keeps the mouse and the focus off the description pane, as off a disabled control; it only
+    // matters once the window takes input, so it comes after the first paint.
+    void KeepPaneOutOfReach();
     HWND CreateControl(const ControlLayout& row);
     // Moves every control and the window to dpi; suggested is where the system wants the window.
     void ApplyDpi(UINT dpi, const RECT* suggested);

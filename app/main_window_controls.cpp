@@ -21,10 +21,12 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
 
+}  // namespace
+
 // The group boxes are the parents of the lists and the description pane: what those tell their
 // parent belongs to the window.
-LRESULT CALLBACK ForwardToWindowProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                     DWORD_PTR) {
+LRESULT CALLBACK TForm1::GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR data) {
     switch (message) {
         case WM_COMMAND:
         case WM_DRAWITEM:
@@ -40,8 +42,11 @@ LRESULT CALLBACK ForwardToWindowProc(HWND box, UINT message, WPARAM wParam, LPAR
             FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
             return TRUE;
         }
+        case WM_GETOBJECT:
+            reinterpret_cast<TForm1*>(data)->ObjectRequested();
+            break;
         case WM_NCDESTROY:
-            RemoveWindowSubclass(box, ForwardToWindowProc, kSubclassId);
+            RemoveWindowSubclass(box, GroupBoxProc, kSubclassId);
             break;
         default:
             break;
@@ -49,7 +54,48 @@ LRESULT CALLBACK ForwardToWindowProc(HWND box, UINT message, WPARAM wParam, LPAR
     return DefSubclassProc(box, message, wParam, lParam);
 }
 
-}  // namespace
+// The description pane is read-only, so that it draws its text in the colours its parent chooses; what
+// a disabled edit also is, it is made here: the mouse passes through it to the window below (as it
+// does past a disabled control, so a click can neither focus it, select its text nor open its menu),
+// and the focus, should a program give it, goes straight back where it came from.
+LRESULT CALLBACK TForm1::PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR data) {
+    switch (message) {
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        case WM_SETFOCUS: {
+            const auto previous = reinterpret_cast<HWND>(wParam);
+            const HWND window = GetAncestor(pane, GA_ROOT);
+            SetFocus(previous != nullptr && IsChild(window, previous) ? previous : window);
+            return 0;
+        }
+        case WM_KILLFOCUS:
+            // The edit never learnt of the focus: it has no caret to take down.
+            return 0;
+        case WM_GETOBJECT:
+            reinterpret_cast<TForm1*>(data)->ObjectRequested();
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(pane, PaneProc, kSubclassId);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(pane, message, wParam, lParam);
+}
+
+// The program list and its buttons need nothing of their own but to say when a reader asks them first.
+LRESULT CALLBACK TForm1::ObjectRequestProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR data) {
+    if (message == WM_GETOBJECT) reinterpret_cast<TForm1*>(data)->ObjectRequested();
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(control, ObjectRequestProc, kSubclassId);
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+void TForm1::KeepPaneOutOfReach() {
+    SetWindowSubclass(CreatedControl(Control::Memo1), PaneProc, kSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
+}
 
 void TForm1::CreateControls() {
     // The window's children are stacked in table order, the first at the bottom, and a new child window
@@ -72,8 +118,9 @@ void TForm1::CreateControls() {
     }
     // Installed once the lists are filled: every message through a subclass asks the system for the
     // window's subclass property, and filling does not need the check lists' mouse and key handling.
-    InstallCheckList(ListOf(List::User), List::User);
-    InstallCheckList(ListOf(List::Users), List::Users);
+    for (const List list : {List::User, List::Users}) {
+        InstallCheckList(ListOf(list), list, {.objectRequested = [this] { ObjectRequested(); }});
+    }
     memoBrush_.reset(CreateSolidBrush(kMemoColour));
     FitFrameToClient();
 }
@@ -120,7 +167,12 @@ HWND TForm1::CreateControl(const ControlLayout& row) {
     controls_[static_cast<std::size_t>(row.control)] = control;
     switch (row.kind) {
         case ControlKind::GroupBox:
-            SetWindowSubclass(control, ForwardToWindowProc, kSubclassId, 0);
+            SetWindowSubclass(control, &TForm1::GroupBoxProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+            break;
+        case ControlKind::ListBox:
+        case ControlKind::Button:
+            SetWindowSubclass(control, &TForm1::ObjectRequestProc, kSubclassId,
+                              reinterpret_cast<DWORD_PTR>(this));
             break;
         case ControlKind::BitBtn:
             SetWindowSubclass(control, &TForm1::BitBtnProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -200,6 +252,7 @@ LRESULT CALLBACK TForm1::BitBtnProc(HWND button, UINT message, WPARAM wParam, LP
                                     DWORD_PTR data) {
     if (message == WM_NCDESTROY) RemoveWindowSubclass(button, &TForm1::BitBtnProc, kSubclassId);
     auto& form = *reinterpret_cast<TForm1*>(data);
+    if (message == WM_GETOBJECT) form.ObjectRequested();
     // Set before the button draws: its first paint already shows the glyph.
     if ((message == WM_PAINT || message == WM_PRINTCLIENT) && !form.okGlyph_) form.ApplyGlyphs();
     return DefSubclassProc(button, message, wParam, lParam);
@@ -210,7 +263,7 @@ LRESULT CALLBACK TForm1::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM
     if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, &TForm1::EditProc, kSubclassId);
     auto& form = *reinterpret_cast<TForm1*>(data);
     // A screen reader that starts while the focus is in a box asks the box first.
-    if (message == WM_GETOBJECT) form.boxNames_.ObjectRequested(form.window_.get());
+    if (message == WM_GETOBJECT) form.ObjectRequested();
     if (message != WM_CHAR) return DefSubclassProc(edit, message, wParam, lParam);
     // Typed characters only: pasted text and text the program sets never come through WM_CHAR.
     auto key = static_cast<wchar_t>(wParam);

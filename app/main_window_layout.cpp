@@ -29,7 +29,10 @@ ControlClass ClassOfKind(ControlKind kind) {
                         LBS_NOINTEGRALHEIGHT,
                     WS_EX_CLIENTEDGE};
         case ControlKind::Memo:
-            return {L"EDIT", kChild | WS_DISABLED | ES_MULTILINE, WS_EX_CLIENTEDGE};
+            // Read-only, not disabled: a disabled edit draws its text in the system's grey whatever colour
+            // its parent gives it, so high contrast could not reach it. Neither a tab stop nor a target of
+            // the mouse (main_window_controls.cpp), it is as unreachable as a disabled one.
+            return {L"EDIT", kChild | ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE};
         case ControlKind::BitBtn:
         case ControlKind::Button:
             return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
@@ -47,7 +50,7 @@ std::vector<Control> TabSequence() {
     };
     std::vector<const ControlLayout*> rows;
     for (const ControlLayout& l : kLayout) {
-        if (l.kind != ControlKind::GroupBox) rows.push_back(&l);
+        if (l.kind != ControlKind::GroupBox && l.kind != ControlKind::Memo) rows.push_back(&l);
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const ControlLayout* a, const ControlLayout* b) {
         return std::pair(parentTab(*a), a->tabOrder) < std::pair(parentTab(*b), b->tabOrder);

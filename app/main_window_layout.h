@@ -109,9 +109,9 @@ struct ControlClass {
 };
 ControlClass ClassOfKind(ControlKind kind);
 
-// The controls that can take part in tab order (all but the group boxes), in the order Tab visits
-// them: by the parent's tab order first, then by the control's own. Hidden and disabled ones are
-// skipped when the key is pressed.
+// The controls that can take part in tab order (all but the group boxes and the description pane), in
+// the order Tab visits them: by the parent's tab order first, then by the control's own. Hidden and
+// disabled ones are skipped when the key is pressed.
 std::vector<Control> TabSequence();
 
 }  // namespace regtweak

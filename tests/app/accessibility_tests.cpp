@@ -1,46 +1,32 @@
 // What a screen reader learns from the window in this process: the object each check list hands out for
-// WM_GETOBJECT, the events the lists raise, and what the window paints with high contrast on.
+// WM_GETOBJECT and the events the lists raise.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <oleidl.h>
+
 #include <algorithm>
+#include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "app/box_names.h"
+#include "accessible_client.h"
 #include "app/check_list.h"
 #include "app/check_list_accessible.h"
 #include "app/com_ptr.h"
+#include "app/gdi_handles.h"
 #include "app/system_library.h"
 #include "platform/unique_handle.h"
 #include "window_fixture.h"
 
 namespace regtweak::test {
 namespace {
-
-// The object exactly as a client in this process receives it from the list's own window procedure.
-ComPtr<IAccessible> ObjectOf(HWND list) {
-    const LRESULT answer = SendMessageW(list, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
-    if (answer <= 0) return nullptr;
-    IAccessible* object = nullptr;
-    const auto objectFromLresult =
-        AccessibilityLibrary().Get<decltype(ObjectFromLresult)>("ObjectFromLresult");
-    if (FAILED(objectFromLresult(answer, IID_IAccessible, 0, reinterpret_cast<void**>(&object))))
-        return nullptr;
-    return ComPtr<IAccessible>(object);
-}
-
-VARIANT Child(long id) {
-    VARIANT v{};
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
 
 // A text property of a child, freed as a client frees it; "<none>" when the object gives none.
 template <typename Getter>
@@ -188,6 +174,133 @@ TEST_F(AccessibilityTest, StatesFollowTheMarksTheSelectionAndTheCaret) {
     EXPECT_EQ(selection.lVal, 6);
 }
 
+// A top-level window of another thread, brought to the front there, as another program's comes.
+class WindowInFront {
+public:
+    WindowInFront() {
+        thread_ = std::thread([this] {
+            const UniqueWindow window(CreateWindowExW(0, L"STATIC", L"Другая программа",
+                                                      WS_OVERLAPPED | WS_VISIBLE, 320, 0, 200, 100, nullptr,
+                                                      nullptr, GetModuleHandleW(nullptr), nullptr));
+            SetForegroundWindow(window.get());
+            front_.set_value(window.get());
+            while (WaitForSingleObject(done_.get(), 10) == WAIT_TIMEOUT) {
+                MSG msg{};
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            }
+        });
+        window_ = front_.get_future().get();
+    }
+    ~WindowInFront() {
+        SetEvent(done_.get());
+        thread_.join();
+    }
+    WindowInFront(const WindowInFront&) = delete;
+    WindowInFront& operator=(const WindowInFront&) = delete;
+    HWND Handle() const { return window_; }
+
+private:
+    using UniqueEvent = UniqueHandle<HANDLE, &::CloseHandle>;
+    UniqueEvent done_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::promise<HWND> front_;
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+
+TEST_F(AccessibilityTest, TheFocusIsTheListsOnlyWhileItsWindowIsInFront) {
+    Open();
+    const HWND list = Get(Control::User);
+    const ComPtr<IAccessible> user = ObjectOf(list);
+    ASSERT_TRUE(user);
+    Select(Control::User, 3);
+    ASSERT_EQ(GetForegroundWindow(), Form().Handle());
+    EXPECT_NE(StateOf(*user, CHILDID_SELF) & STATE_SYSTEM_FOCUSED, 0);
+    EXPECT_NE(StateOf(*user, 4) & STATE_SYSTEM_FOCUSED, 0);
+    {
+        const WindowInFront other;
+        ASSERT_EQ(GetForegroundWindow(), other.Handle());
+        // Windows keeps the thread's focus window while another program is in front; Wine clears it, so
+        // the test gives it back as Windows would have kept it.
+        SetFocus(list);
+        ASSERT_EQ(GetFocus(), list);
+        ASSERT_EQ(GetForegroundWindow(), other.Handle());
+        EXPECT_EQ(StateOf(*user, CHILDID_SELF) & STATE_SYSTEM_FOCUSED, 0);
+        EXPECT_EQ(StateOf(*user, 4) & STATE_SYSTEM_FOCUSED, 0);
+        EXPECT_NE(StateOf(*user, 4) & STATE_SYSTEM_SELECTED, 0);
+        VARIANT focus{};
+        EXPECT_EQ(user->get_accFocus(&focus), S_FALSE);
+        EXPECT_EQ(focus.vt, VT_EMPTY);
+    }
+    // Back in front, the list is focused again.
+    SetForegroundWindow(Form().Handle());
+    Pump();
+    ASSERT_EQ(GetFocus(), list);
+    EXPECT_NE(StateOf(*user, 4) & STATE_SYSTEM_FOCUSED, 0);
+    VARIANT focus{};
+    EXPECT_EQ(user->get_accFocus(&focus), S_OK);
+    EXPECT_EQ(focus.vt, VT_I4);
+    EXPECT_EQ(focus.lVal, 4);
+}
+
+TEST_F(AccessibilityTest, TakingTheFocusOnAnItemMovesTheCaretThere) {
+    Open();
+    const HWND list = Get(Control::User);
+    const ComPtr<IAccessible> user = ObjectOf(list);
+    ASSERT_TRUE(user);
+    SetFocus(Get(Control::Users));
+    // Nothing selected: the focus comes to the list and the caret to the item; the selection, and with
+    // it the pane, stay as they were.
+    EXPECT_EQ(user->accSelect(SELFLAG_TAKEFOCUS, Child(5)), S_OK);
+    Pump();
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), 4);
+    EXPECT_EQ(CurrentIndex(Control::User), -1);
+    EXPECT_EQ(Text(Control::Memo1), "");
+    VARIANT focus{};
+    EXPECT_EQ(user->get_accFocus(&focus), S_OK);
+    EXPECT_EQ(focus.lVal, 5);
+
+    // An item selected: a single-selection list's caret moves as the arrow keys move it, taking the
+    // selection along, and the window follows as it follows a click.
+    Select(Control::User, 1);
+    EXPECT_EQ(user->accSelect(SELFLAG_TAKEFOCUS, Child(8)), S_OK);
+    Pump();
+    EXPECT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), 7);
+    EXPECT_EQ(CurrentIndex(Control::User), 7);
+    EXPECT_EQ(Text(Control::Memo1), DescriptionOfChild(*user, 8));
+    EXPECT_EQ(user->get_accFocus(&focus), S_OK);
+    EXPECT_EQ(focus.lVal, 8);
+    // The list itself takes the focus but is no item to select.
+    EXPECT_EQ(user->accSelect(SELFLAG_TAKESELECTION, Child(CHILDID_SELF)), E_INVALIDARG);
+}
+
+TEST_F(AccessibilityTest, TheObjectTellsItsWindowWithoutAskingItsParent) {
+    Open();
+    const HWND list = Get(Control::Users);
+    const ComPtr<IAccessible> users = ObjectOf(list);
+    ASSERT_TRUE(users);
+    IOleWindow* window = nullptr;
+    ASSERT_EQ(users->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)), S_OK);
+    const ComPtr<IOleWindow> owned(window);
+    HWND told = nullptr;
+    EXPECT_EQ(owned->GetWindow(&told), S_OK);
+    EXPECT_EQ(told, list);
+    // One object whichever interface it is reached through.
+    IUnknown* fromWindow = nullptr;
+    IUnknown* fromAccessible = nullptr;
+    ASSERT_EQ(owned->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromWindow)), S_OK);
+    ASSERT_EQ(users->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromAccessible)), S_OK);
+    EXPECT_EQ(fromWindow, fromAccessible);
+    fromWindow->Release();
+    fromAccessible->Release();
+    // And what the system's own lookup finds.
+    HWND found = nullptr;
+    EXPECT_EQ(AccessibilityLibrary().Get<decltype(WindowFromAccessibleObject)>("WindowFromAccessibleObject")(
+                  users.get(), &found),
+              S_OK);
+    EXPECT_EQ(found, list);
+}
+
 TEST_F(AccessibilityTest, EachItemIsDescribedAsThePaneDescribesItWhenSelected) {
     Open();
     for (const Control list : {Control::User, Control::Users}) {
@@ -253,20 +366,204 @@ TEST_F(AccessibilityTest, SelectingAnItemThroughTheObjectIsAClickOnIt) {
     EXPECT_EQ(users->accSelect(SELFLAG_ADDSELECTION, Child(1)), E_INVALIDARG);
 }
 
-TEST_F(AccessibilityTest, MovingTheCaretRaisesFocusAndSelectionForTheItem) {
+// The focus and selection events of the items, as a reader's hook receives them: each once.
+std::vector<long> ItemEvents(DWORD event, HWND list) {
+    std::vector<long> children;
+    for (const WinEvent& e : gEvents) {
+        // The system's own focus event for the list as a window names no item.
+        if (e.event == event && e.window == list && e.object == OBJID_CLIENT && e.child > 0)
+            children.push_back(e.child);
+    }
+    return children;
+}
+
+TEST_F(AccessibilityTest, EachMoveOfTheCaretIsHeardOnce) {
     Open();
     const HWND list = Get(Control::User);
     ASSERT_EQ(GetFocus(), list);
+    // As a reader does when the list takes the focus: it asks for the list's object first.
+    const ComPtr<IAccessible> user = ObjectOf(list);
+    ASSERT_TRUE(user);
     const UniqueWinEventHook hook = Listen(EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTION);
     ASSERT_TRUE(hook);
     PressKey(VK_DOWN);
     PressKey(VK_DOWN);
-    const std::vector<WinEvent> focus = EventsOf(EVENT_OBJECT_FOCUS);
-    ASSERT_FALSE(focus.empty());
-    EXPECT_EQ(focus.back(), (WinEvent{EVENT_OBJECT_FOCUS, list, OBJID_CLIENT, 2}));
-    const std::vector<WinEvent> selection = EventsOf(EVENT_OBJECT_SELECTION);
-    EXPECT_EQ(selection, (std::vector<WinEvent>{{EVENT_OBJECT_SELECTION, list, OBJID_CLIENT, 1},
-                                                {EVENT_OBJECT_SELECTION, list, OBJID_CLIENT, 2}}));
+    Pump();
+    // From the list under Wine, whose list box raises none; from the system's list box on Windows. The
+    // caret starts on the first item, so the first key selects it where it stands.
+    EXPECT_EQ(ItemEvents(EVENT_OBJECT_FOCUS, list), (std::vector<long>{2}));
+    EXPECT_EQ(ItemEvents(EVENT_OBJECT_SELECTION, list), (std::vector<long>{1, 2}));
+}
+
+// What Windows' own list box does, and Wine's (8) does not: it raises the focus and selection events of
+// its items as its caret and selection move.
+LRESULT CALLBACK RaiseItemEventsAsWindowsDoes(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR) {
+    // Its own questions below come through here too.
+    if (message == LB_GETCARETINDEX || message == LB_GETCURSEL)
+        return DefSubclassProc(list, message, wParam, lParam);
+    const auto caret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+    const auto selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+    if (message == WM_NCDESTROY) return result;
+    const auto newCaret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+    const auto newSelected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (newSelected >= 0 && newSelected != selected)
+        NotifyWinEvent(EVENT_OBJECT_SELECTION, list, OBJID_CLIENT, static_cast<LONG>(newSelected + 1));
+    if (GetFocus() == list && newCaret >= 0 && newCaret != caret)
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, list, OBJID_CLIENT, static_cast<LONG>(newCaret + 1));
+    return result;
+}
+
+// What Windows' oleacc makes for a list box: an object that knows it as a list. Only its role is asked.
+class WindowsListBoxObject final : public IAccessible {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        *object = riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible ? this : nullptr;
+        if (*object == nullptr) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    // The test owns it and outlives every reference.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (child.vt != VT_I4 || child.lVal != CHILDID_SELF) return E_NOTIMPL;
+        role->vt = VT_I4;
+        role->lVal = ROLE_SYSTEM_LIST;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR*, VARIANT, long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE accLocation(long*, long*, long*, long*, VARIANT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE accNavigate(long, VARIANT, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE accHitTest(long, long, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+};
+
+// Handles every message queued for this thread, as a message loop does.
+void DispatchPending() {
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+TEST_F(AccessibilityTest, WhereTheSystemsListBoxRaisesItsItemEventsTheListRaisesNone) {
+    // A check list in a frame of its own, over a list box that does what Windows' does: the system's own
+    // where it is Windows', the fake above where it is Wine's.
+    // Declared first, so that it outlives the list's object, which holds it.
+    WindowsListBoxObject windowsObject;
+    const UniqueWindow frame(CreateWindowExW(0, L"STATIC", L"Рамка", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300,
+                                             200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    const HWND list =
+        CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_NOTIFY, 0, 0, 280,
+                        150, frame.get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (int i = 0; i < 5; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Пункт"));
+    if (!KnowsListBoxes(StandardClientObject(list).get())) {
+        ASSERT_TRUE(SetWindowSubclass(list, RaiseItemEventsAsWindowsDoes, 91, 0));
+    }
+    InstallCheckList(list, List::User, {.objectRequested = {}, .standardObject = [&](HWND) {
+                                            return ComPtr<IAccessible>(&windowsObject);
+                                        }});
+    SetForegroundWindow(frame.get());
+    SetFocus(list);
+    DispatchPending();
+    const UniqueWinEventHook hook = Listen(EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTION);
+    ASSERT_TRUE(hook);
+
+    // Before a reader asks, and after it has: each move once, from the list box alone.
+    const auto press = [list](WPARAM key) {
+        PostMessageW(list, WM_KEYDOWN, key, 1);
+        PostMessageW(list, WM_KEYUP, key, 0xC0000001);
+        DispatchPending();
+    };
+    press(VK_DOWN);
+    const ComPtr<IAccessible> object = ObjectOf(list);
+    ASSERT_TRUE(object);
+    press(VK_DOWN);
+    press(VK_DOWN);
+    DispatchPending();
+    EXPECT_EQ(ItemEvents(EVENT_OBJECT_FOCUS, list), (std::vector<long>{2, 3}));
+    EXPECT_EQ(ItemEvents(EVENT_OBJECT_SELECTION, list), (std::vector<long>{1, 2, 3}));
+
+    // The marks are the list's own: no system knows them, so the list still says when one flips.
+    const UniqueWinEventHook flips = Listen(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE);
+    PostMessageW(list, WM_CHAR, L' ', 1);
+    DispatchPending();
+    EXPECT_EQ(ItemEvents(EVENT_OBJECT_STATECHANGE, list), (std::vector<long>{3}));
+}
+
+TEST_F(AccessibilityTest, TheListAndItsHitTestAgreeOnTheClientArea) {
+    Open();
+    const HWND list = Get(Control::User);
+    const ComPtr<IAccessible> user = ObjectOf(list);
+    ASSERT_TRUE(user);
+    // The list itself is its client area on the screen, without the border and the scroll bar.
+    long left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(user->accLocation(&left, &top, &width, &height, Child(CHILDID_SELF)), S_OK);
+    RECT client{};
+    GetClientRect(list, &client);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(left, client.left);
+    EXPECT_EQ(top, client.top);
+    EXPECT_EQ(width, client.right - client.left);
+    EXPECT_EQ(height, client.bottom - client.top);
+    RECT frame{};
+    GetWindowRect(list, &frame);
+    ASSERT_GT(frame.right - frame.left, width + 10) << "the scroll bar and border lie outside";
+
+    // Every point inside that rectangle is hit, as the list or one of its items; every point outside
+    // it, the scroll bar and the border included, is not.
+    struct Probe {
+        long x;
+        long y;
+        bool inside;
+    };
+    const long right = left + width - 1;
+    const long bottom = top + height - 1;
+    const Probe probes[] = {{left, top, true},
+                            {right, top, true},
+                            {left, bottom, true},
+                            {right, bottom, true},
+                            {left - 1, top, false},
+                            {right + 1, top, false},
+                            {right + 10, top + 20, false},
+                            {left, top - 1, false},
+                            {left, bottom + 1, false}};
+    for (const Probe& p : probes) {
+        VARIANT hit{};
+        EXPECT_EQ(user->accHitTest(p.x, p.y, &hit), p.inside ? S_OK : S_FALSE) << p.x << "," << p.y;
+        EXPECT_EQ(hit.vt, p.inside ? VT_I4 : VT_EMPTY) << p.x << "," << p.y;
+    }
+    // The first item's row starts at that corner.
+    VARIANT first{};
+    ASSERT_EQ(user->accHitTest(left, top, &first), S_OK);
+    EXPECT_EQ(first.lVal, 1);
 }
 
 TEST_F(AccessibilityTest, HitTestingAndNavigationWalkTheItemsAsAListDoes) {
@@ -289,12 +586,6 @@ TEST_F(AccessibilityTest, HitTestingAndNavigationWalkTheItemsAsAListDoes) {
     ClientToScreen(Get(Control::User), &corner);
     EXPECT_EQ(left, corner.x);
     EXPECT_EQ(top, corner.y);
-    // Outside the list nothing is hit.
-    RECT frame{};
-    GetWindowRect(Get(Control::User), &frame);
-    VARIANT outside{};
-    EXPECT_EQ(user->accHitTest(frame.right + 5, frame.top + 5, &outside), S_FALSE);
-    EXPECT_EQ(outside.vt, VT_EMPTY);
 
     struct Step {
         long direction;
@@ -321,81 +612,6 @@ TEST_F(AccessibilityTest, HitTestingAndNavigationWalkTheItemsAsAListDoes) {
     }
 }
 
-// A pixel of a control as it is painted now.
-COLORREF PixelOf(HWND control, int x, int y) {
-    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    const HDC dc = GetDC(control);
-    const COLORREF pixel = GetPixel(dc, x, y);
-    ReleaseDC(control, dc);
-    return pixel;
-}
-
-// A point of the description pane's client area that no text reaches: its lower right corner.
-COLORREF PaneBackground(HWND pane) {
-    RECT client{};
-    GetClientRect(pane, &client);
-    return PixelOf(pane, client.right - 3, client.bottom - 3);
-}
-
-TEST_F(AccessibilityTest, WithHighContrastOnThePaneAndTheSelectedItemTakeSystemColours) {
-    bool highContrast = false;
-    highContrast_ = [&highContrast] { return highContrast; };
-    Open();
-    Select(Control::User, 2);
-    ASSERT_NE(GetSysColor(COLOR_BTNFACE), RGB(236, 234, 230));
-    EXPECT_EQ(PaneBackground(Get(Control::Memo1)), RGB(236, 234, 230));
-
-    // The setting changes while the window is open: it repaints in the scheme's colours.
-    highContrast = true;
-    SendMessageW(Form().Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
-    Pump();
-    EXPECT_EQ(PaneBackground(Get(Control::Memo1)), GetSysColor(COLOR_BTNFACE));
-    RECT row{};
-    SendMessageW(Get(Control::User), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
-    EXPECT_EQ(PixelOf(Get(Control::User), row.right - 4, (row.top + row.bottom) / 2),
-              GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_EQ(PixelOf(Get(Control::User), row.right - 4, row.bottom + 6), GetSysColor(COLOR_WINDOW));
-}
-
-// How many pixels along the top edge of an item's text area differ from its background: the dots of a
-// focus rectangle, or none.
-int FocusDots(HWND list, int index, COLORREF background) {
-    RECT row{};
-    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
-    const RECT square = CheckSquareRect(row);
-    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    const HDC dc = GetDC(list);
-    int dots = 0;
-    for (int x = square.right + 2; x < square.right + 40; ++x) {
-        if (GetPixel(dc, x, row.top) != background) ++dots;
-    }
-    ReleaseDC(list, dc);
-    return dots;
-}
-
-// The system's keyboard-cue state as Windows keeps it for a window hidden from the mouse user; Wine
-// keeps none, so the test answers for the system.
-LRESULT CALLBACK HideFocusCues(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_QUERYUISTATE) return UISF_HIDEFOCUS;
-    return DefSubclassProc(window, message, wParam, lParam);
-}
-
-TEST_F(AccessibilityTest, TheCaretItemShowsTheFocusRectangleUnlessTheSystemHidesKeyboardCues) {
-    Open();
-    const HWND list = Get(Control::User);
-    Select(Control::User, 1);
-    ASSERT_EQ(GetFocus(), list);
-    EXPECT_GT(FocusDots(list, 1, GetSysColor(COLOR_HIGHLIGHT)), 5);
-    EXPECT_EQ(FocusDots(list, 2, GetSysColor(COLOR_WINDOW)), 0);
-
-    ASSERT_TRUE(SetWindowSubclass(list, HideFocusCues, 77, 0));
-    SendMessageW(list, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
-    EXPECT_EQ(FocusDots(list, 1, GetSysColor(COLOR_HIGHLIGHT)), 0);
-    RemoveWindowSubclass(list, HideFocusCues, 77);
-    SendMessageW(list, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    EXPECT_GT(FocusDots(list, 1, GetSysColor(COLOR_HIGHLIGHT)), 5);
-}
-
 // What the window asks of the system's keyboard-cue state, which Wine does not keep.
 std::vector<WPARAM> gCueChanges;
 LRESULT CALLBACK RecordCueChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -416,62 +632,6 @@ TEST_F(AccessibilityTest, AKeyThatMovesTheCaretBringsTheFocusRectangleBackAndSpa
     PressKey(VK_TAB);
     EXPECT_EQ(std::count(gCueChanges.begin(), gCueChanges.end(), MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)), 1);
     RemoveWindowSubclass(Form().Handle(), RecordCueChanges, 78);
-}
-
-// The names as the system's annotation service would receive them.
-class RecordedNames final : public NameAnnotation {
-public:
-    RecordedNames(std::vector<std::pair<HWND, std::string>>& names, std::vector<HWND>& cleared)
-        : names_(names), cleared_(cleared) {}
-    void Name(HWND box, std::string_view name) override { names_.emplace_back(box, name); }
-    void Clear(HWND box) override { cleared_.push_back(box); }
-
-private:
-    std::vector<std::pair<HWND, std::string>>& names_;
-    std::vector<HWND>& cleared_;
-};
-
-TEST_F(AccessibilityTest, TheBoxesWithoutALabelAreNamedWhenAScreenReaderFirstAsks) {
-    Open();
-    std::vector<std::pair<HWND, std::string>> names;
-    std::vector<HWND> cleared;
-    int services = 0;
-    {
-        BoxNames boxNames([&] {
-            ++services;
-            return std::make_unique<RecordedNames>(names, cleared);
-        });
-        // Nothing happens before the first request: a start without a screen reader does no work.
-        boxNames.ChildCreated(Get(Control::Edit1));
-        EXPECT_EQ(services, 0);
-        boxNames.ObjectRequested(Form().Handle());
-        boxNames.ObjectRequested(Form().Handle());
-        EXPECT_EQ(services, 1);
-        std::sort(names.begin(), names.end());
-        std::vector<std::pair<HWND, std::string>> expected{{Get(Control::Edit1), "Буквы скрываемых дисков"},
-                                                           {Get(Control::Edit3), "Задержка вывода меню, мс"},
-                                                           {Get(Control::Edit2), "Время ожидания служб, мс"},
-                                                           {Get(Control::ListBox1), "Разрешённые программы"}};
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(names, expected);
-
-        // A box the window creates later is named as it is created; other controls are not.
-        names.clear();
-        const HWND late =
-            CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, Form().Handle(),
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(Control::Edit3))),
-                            GetModuleHandleW(nullptr), nullptr);
-        boxNames.ChildCreated(late);
-        boxNames.ChildCreated(Get(Control::BitBtn1));
-        EXPECT_EQ(names, (std::vector<std::pair<HWND, std::string>>{{late, "Задержка вывода меню, мс"}}));
-        DestroyWindow(late);
-    }
-    // The names are taken off the boxes that still exist.
-    std::sort(cleared.begin(), cleared.end());
-    std::vector<HWND> boxes{Get(Control::Edit1), Get(Control::Edit2), Get(Control::Edit3),
-                            Get(Control::ListBox1)};
-    std::sort(boxes.begin(), boxes.end());
-    EXPECT_EQ(cleared, boxes);
 }
 
 }  // namespace

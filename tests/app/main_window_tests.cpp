@@ -156,12 +156,66 @@ TEST_F(WindowTest, StartsWithNothingMarkedSelectedOrShownAndTheFocusInUser) {
     EXPECT_EQ(CurrentIndex(Control::User), -1);
     EXPECT_EQ(CurrentIndex(Control::Users), -1);
     EXPECT_EQ(Text(Control::Memo1), "");
-    EXPECT_FALSE(IsWindowEnabled(Get(Control::Memo1)));
     EXPECT_TRUE(VisibleEditors().empty());
     EXPECT_EQ(GetFocus(), Get(Control::User));
     EXPECT_FALSE(quit_);
     EXPECT_TRUE(dialogs_.messages.empty());
     EXPECT_TRUE(dialogs_.errors.empty());
+}
+
+// The left button pressed at one point of the screen and released at another (the same for a click),
+// through the system's input queue as the user's own mouse comes.
+void DragOnScreen(POINT from, POINT to) {
+    const auto absolute = [](POINT at, DWORD flags) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(at.x - GetSystemMetrics(SM_XVIRTUALSCREEN), 65535,
+                             GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
+        input.mi.dy = MulDiv(at.y - GetSystemMetrics(SM_YVIRTUALSCREEN), 65535,
+                             GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | MOUSEEVENTF_MOVE | flags;
+        return input;
+    };
+    INPUT inputs[]{absolute(from, 0), absolute(from, MOUSEEVENTF_LEFTDOWN), absolute(to, 0),
+                   absolute(to, MOUSEEVENTF_LEFTUP)};
+    ASSERT_EQ(SendInput(4, inputs, sizeof(INPUT)), 4U);
+}
+
+TEST_F(WindowTest, TheDescriptionPaneIsReadOnlyAndTakesNeitherTheMouseNorTheFocus) {
+    Open();
+    const HWND pane = Get(Control::Memo1);
+    const LONG_PTR style = GetWindowLongPtrW(pane, GWL_STYLE);
+    EXPECT_NE(style & ES_READONLY, 0);
+    EXPECT_EQ(style & WS_TABSTOP, 0);
+
+    const auto dragIn = [this](HWND control, POINT from, POINT to) {
+        ClientToScreen(control, &from);
+        ClientToScreen(control, &to);
+        DragOnScreen(from, to);
+        Pump();
+    };
+    // The mouse reaches the window: a click on the other list's item selects it, and the pane shows its
+    // text.
+    dragIn(Get(Control::Users), {40, 6}, {40, 6});
+    ASSERT_EQ(GetFocus(), Get(Control::Users));
+    ASSERT_EQ(CurrentIndex(Control::Users), 0);
+    const std::string shown = Text(Control::Memo1);
+    ASSERT_FALSE(shown.empty());
+    // A click on the pane's text, and a drag across it, leave the focus where it was and select nothing.
+    dragIn(pane, {30, 6}, {30, 6});
+    EXPECT_EQ(GetFocus(), Get(Control::Users));
+    dragIn(pane, {5, 6}, {300, 20});
+    EXPECT_EQ(GetFocus(), Get(Control::Users));
+    DWORD start = 1;
+    DWORD end = 1;
+    SendMessageW(pane, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, end);
+    // Given the focus by a program, it hands it straight back.
+    SetFocus(pane);
+    EXPECT_EQ(GetFocus(), Get(Control::Users));
+    // Typed at, it keeps its text.
+    TypeChar(pane, L'x');
+    EXPECT_EQ(Text(Control::Memo1), shown);
 }
 
 TEST_F(WindowTest, DescriptionPaneHasItsOwnBackground) {
@@ -319,7 +373,8 @@ TEST_F(WindowTest, ValueEditorsComeAfterTheFirstPaintWithWhatLoadingGaveThem) {
                                                        .exportDialogs = exportDialogs_,
                                                        .highContrast = highContrast_,
                                                        .userTargets = userTargets_,
-                                                       .target = {}});
+                                                       .target = {},
+                                                       .nameAnnotation = nameAnnotation_});
     const HWND window = Form().Handle();
     EXPECT_EQ(GetDlgItem(window, ControlIdOf(Control::Edit1)), nullptr);
     EXPECT_EQ(GetDlgItem(window, ControlIdOf(Control::ListBox1)), nullptr);

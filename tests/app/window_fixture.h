@@ -78,7 +78,8 @@ protected:
                                                      .exportDialogs = exportDialogs_,
                                                      .highContrast = highContrast_,
                                                      .userTargets = userTargets_,
-                                                     .target = std::move(startTarget_)});
+                                                     .target = std::move(startTarget_),
+                                                     .nameAnnotation = nameAnnotation_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
     }
@@ -156,6 +157,8 @@ protected:
     std::function<bool()> highContrast_;
     UserTargets* userTargets_ = nullptr;
     std::unique_ptr<Target> startTarget_;
+    // Left empty, the boxes are named through the system's annotation service.
+    BoxNames::Factory nameAnnotation_;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;
 };
