@@ -35,7 +35,8 @@ void RestrictDllSearch(const NewerSystemFunctions& functions) {
         functions.setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         return;
     }
-    SetDllDirectoryW(L"");
+    // An empty folder, not none: it takes the current folder out of the search, where none puts it back.
+    functions.setDllDirectory(L"");
 }
 
 HMODULE LoadSystem32Library(const wchar_t* fileName, const NewerSystemFunctions& functions) {

@@ -13,6 +13,9 @@ struct NewerSystemFunctions {
     decltype(&::SetDefaultDllDirectories) setDefaultDllDirectories = nullptr;
     // user32: Windows 10 version 1607.
     decltype(&::GetDpiForWindow) getDpiForWindow = nullptr;
+    // kernel32 since Windows XP SP1, so imported: the DLL search's fallback, held here so that a test can
+    // see what the fallback asks of it.
+    decltype(&::SetDllDirectoryW) setDllDirectory = &::SetDllDirectoryW;
 };
 
 // What kernel32 and user32 export of them; a module without them gives a system that lacks them.

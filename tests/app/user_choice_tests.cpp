@@ -10,6 +10,7 @@
 #include "app/export_commands.h"
 #include "app/targets/choose_user_command.h"
 #include "platform/errors.h"
+#include "tests/support/policy_listener.h"
 #include "window_fixture.h"
 
 namespace regtweak::test {
@@ -93,37 +94,6 @@ public:
     int sweeps = 0;
 };
 
-// A top-level window of the test's thread that hears the "Policy" broadcast OK sends for the running user.
-class PolicyListener {
-public:
-    PolicyListener() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &Proc;
-        wc.lpszClassName = L"RegTweakPolicyListener";
-        wc.hInstance = GetModuleHandleW(nullptr);
-        RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, wc.lpszClassName, L"listener", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~PolicyListener() { DestroyWindow(window_); }
-    PolicyListener(const PolicyListener&) = delete;
-    PolicyListener& operator=(const PolicyListener&) = delete;
-
-    bool heard = false;
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<PolicyListener*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && message == WM_SETTINGCHANGE && lParam &&
-            std::wstring(reinterpret_cast<const wchar_t*>(lParam)) == L"Policy")
-            self->heard = true;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    HWND window_ = nullptr;
-};
-
 class NoExports final : public ExportDialogs {
 public:
     std::optional<std::string> ChooseRegFile(HWND) override { return std::nullopt; }
@@ -198,9 +168,9 @@ TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSetting
     EXPECT_FALSE(quit_);
 
     // Back on the running user, OK tells the other programs, as it always has.
-    const PolicyListener listener;
+    const testing::PolicyListener listener;
     Click(Control::BitBtn1);
-    EXPECT_TRUE(listener.heard);
+    EXPECT_TRUE(listener.HeardPolicy());
     EXPECT_TRUE(quit_);
 }
 
@@ -246,9 +216,10 @@ TEST_F(UserChoice, OkWritesIntoTheChosenUsersRootAndLetsItGo) {
     EXPECT_EQ(Caption(), "Для профиля по умолчанию (новые пользователи)");
     const std::vector<std::string> runningUser = store_.Snapshot();
     Form().SetChecked(List::User, 6, true);
-    const PolicyListener listener;
+    const testing::PolicyListener listener;
     Click(Control::BitBtn1);
-    EXPECT_FALSE(listener.heard) << "another user's settings were announced to the administrator's session";
+    EXPECT_FALSE(listener.HeardPolicy())
+        << "another user's settings were announced to the administrator's session";
     EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Данные были успешно сохранены"});
     EXPECT_TRUE(dialogs_.errors.empty());
     EXPECT_TRUE(quit_);

@@ -22,22 +22,31 @@ USER_EDITORS = {3: {EDIT1}, 15: PROGRAMS_EDITOR, 24: {EDIT3}}
 
 
 def load_descriptions():
-    """The program's description table, read from its source so that every text is compared in full."""
-    with open(os.path.join(SOURCE_ROOT, "app", "descriptions.h"), encoding="utf-8") as source:
-        rows = re.findall(r'Description\{List::(Users?), (\d+), "((?:[^"\\]|\\.)*)"\}', source.read())
-    table = {(which, int(index)): re.sub(r"\\(.)", r"\1", text) for which, index, text in rows}
-    # The reading of the table is itself checked against texts written out here, typos, doubled blanks
-    # and quotes included.
+    """The thirty descriptions as the documentation gives them, from the tests' own transcription of it
+    (tests/support/documented_settings.h, typed from the documentation and never from the program), so
+    that the window is compared with what it should show, not with its own table."""
+    transcription = os.path.join(SOURCE_ROOT, "tests", "support", "documented_settings.h")
+    with open(transcription, encoding="utf-8") as source:
+        text = source.read()
+    # Each row: {"User", 6, R"(caption)", "key", "value", "kind", "box",\n R"(description)"}. A raw
+    # literal ends at the first )" as in C++.
+    row = r'\{"(Users?)", (\d+), R"\((?:.*?)\)", "[^"]*", "[^"]*", "[^"]*", "[^"]*",\s*R"\((.*?)\)"\}'
+    rows = re.findall(row, text, re.S)
+    table = {(which, int(index)): description for which, index, description in rows}
+    # The reading of the transcription is itself checked against texts written out here, typos, doubled
+    # blanks and quotes included.
     spot_checks = {
         ("User", 6): 'Когда включен этот параметр команда "Найти" будет удалена  из меню "Пуск".',
         ("User", 28): "Уберает эффект анимации при сворачивании/разворачивании окон",
         ("User", 24): "По умолчанию значение этого ключа равно 400мс — это значение можно уменьшить до 0, "
                       "и открытие меню будет существенно ускорено",
+        ("User", 5): 'Удаляет меню "Файл" из инструментальной панели Проводника. (Этот параметр была добавлен '
+                     'в Сервисном Пакете 2.)',
     }
-    for key, text in spot_checks.items():
-        check(table.get(key) == text, f"description {key} read from the source as {table.get(key)!r}")
+    for key, wanted in spot_checks.items():
+        check(table.get(key) == wanted, f"description {key} read from the transcription as {table.get(key)!r}")
     check(len(table) == 30 and all(("User", i) in table for i in range(29)) and ("Users", 0) in table,
-          f"the description table read from the source has {len(table)} rows")
+          f"the description table read from the transcription has {len(table)} rows")
     return table
 
 

@@ -18,7 +18,9 @@
 #include "export_states.h"
 #include "fake_form.h"
 #include "platform/errors.h"
+#include "platform/system_message.h"
 #include "platform/win32_text.h"
+#include "tests/support/policy_listener.h"
 #include "window_fixture.h"
 
 namespace regtweak::testing {
@@ -137,7 +139,13 @@ TEST_F(ExportCommands, WriteFailureKeepsTheEarlierFileAndSaysWhy) {
     std::ofstream(target, std::ios::binary) << "earlier";
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
     dialogs_.regFile = PathOf(target);
-    EXPECT_THROW(ExportRegFile(nullptr, form_, dialogs_), std::runtime_error);
+    // The error box shows what the exception says: the system's own words for a refused write.
+    try {
+        ExportRegFile(nullptr, form_, dialogs_);
+        ADD_FAILURE() << "no error for a read-only file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), SystemMessage(ERROR_ACCESS_DENIED));
+    }
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Contents(target), "earlier");
 }
@@ -165,78 +173,22 @@ TEST(ExportMenu, TwoItemsBelowASeparatorAtTheEnd) {
     DestroyWindow(window);
 }
 
-// A top-level window on a thread of its own, which either answers messages or is stuck until released.
-class OtherWindow {
-public:
-    explicit OtherWindow(bool hung) : hung_(hung), thread_([this] { Run(); }) {
-        WaitForSingleObject(ready_, INFINITE);
-    }
-    ~OtherWindow() {
-        SetEvent(release_);
-        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-        thread_.join();
-        CloseHandle(ready_);
-        CloseHandle(release_);
-    }
-    OtherWindow(const OtherWindow&) = delete;
-    OtherWindow& operator=(const OtherWindow&) = delete;
-
-    bool SawPolicy() const { return sawPolicy_; }
-    bool Exists() const { return window_ != nullptr; }
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<OtherWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && message == WM_SETTINGCHANGE && lParam &&
-            std::wstring(reinterpret_cast<const wchar_t*>(lParam)) == L"Policy")
-            self->sawPolicy_ = true;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    void Run() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &Proc;
-        wc.lpszClassName = L"RegTweakExportTestWindow";
-        wc.hInstance = GetModuleHandleW(nullptr);
-        RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, wc.lpszClassName, L"other", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for the quit message
-        threadId_ = GetCurrentThreadId();
-        SetEvent(ready_);
-        // Stuck: no message is answered until the test lets go, long after the broadcast returned.
-        if (hung_) WaitForSingleObject(release_, INFINITE);
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        if (window_) DestroyWindow(window_);
-    }
-
-    bool hung_;
-    HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HWND window_ = nullptr;
-    DWORD threadId_ = 0;
-    std::atomic<bool> sawPolicy_{false};
-    std::thread thread_;
-};
-
 TEST(PolicyBroadcast, ReachesOtherWindows) {
-    OtherWindow other(false);
+    const PolicyListener other;
     ASSERT_TRUE(other.Exists());
     BroadcastPolicyChange();
-    EXPECT_TRUE(other.SawPolicy());
+    EXPECT_TRUE(other.HeardPolicy());
 }
 
 // If the broadcast waited for the stuck window, this test would never end: the window is released
 // only after BroadcastPolicyChange has returned.
 TEST(PolicyBroadcast, ReturnsWhileAnotherWindowHangs) {
-    OtherWindow hung(true);
-    OtherWindow answering(false);
+    const PolicyListener hung(PolicyListener::State::Hung);
+    const PolicyListener answering;
     ASSERT_TRUE(hung.Exists() && answering.Exists());
     BroadcastPolicyChange();
-    EXPECT_FALSE(hung.SawPolicy());
-    EXPECT_TRUE(answering.SawPolicy());
+    EXPECT_FALSE(hung.HeardPolicy());
+    EXPECT_TRUE(answering.HeardPolicy());
 }
 
 struct SessionCase {
@@ -423,13 +375,13 @@ TEST_F(ProgramWindow, WithoutExportDialogsTheSystemMenuIsLeftAlone) {
 }
 
 TEST_F(ProgramWindow, OkTellsOtherWindowsAndStillEndsWhenOneHangs) {
-    OtherWindow hung(true);
-    OtherWindow answering(false);
+    const PolicyListener hung(PolicyListener::State::Hung);
+    const PolicyListener answering;
     ASSERT_TRUE(hung.Exists() && answering.Exists());
     Open();
     Form().SetChecked(List::User, 0, true);
     Click(Control::BitBtn1);
-    EXPECT_TRUE(answering.SawPolicy());
+    EXPECT_TRUE(answering.HeardPolicy());
     EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Данные были успешно сохранены"});
     EXPECT_TRUE(quit_);
 }

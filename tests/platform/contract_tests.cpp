@@ -327,7 +327,9 @@ TEST_P(StoreContract, AKeyWithoutFullAccessCannotBeOpened) {
     Put("Software\\Open", "V", kRegDword, Le32(3));
     MakeKey("Software\\Locked");
     std::string why;
-    if (!under_->DenyAccess(PredefinedRoot::CurrentUser, "Software\\Locked", why)) GTEST_SKIP() << why;
+    // Every store of the suite can take access away: the memory store by its fault hook, the real
+    // registry (Windows, and Wine's too) by the key's access list.
+    ASSERT_TRUE(under_->DenyAccess(PredefinedRoot::CurrentUser, "Software\\Locked", why)) << why;
     SettingsRegistry reg(Store());
     ASSERT_TRUE(reg.OpenPath("\\Software\\Open", false));
     EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", false));

@@ -17,8 +17,8 @@ class StoreUnderTest {
 public:
     virtual ~StoreUnderTest() = default;
     virtual RegistryStore& Store() = 0;
-    // Makes opening root\path with full access fail. Returns false, with the reason in why, when this
-    // store cannot take access away.
+    // Makes opening root\path with full access fail. Returns false, with the reason in why, when it
+    // could not; the test then fails.
     virtual bool DenyAccess(PredefinedRoot root, std::string_view path, std::string& why) = 0;
 };
 
