@@ -64,13 +64,11 @@ constexpr std::string_view kAllOffUser =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\t**del.NoDispSettingsPage\t1\t4\t \n"
     "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\t**del.NoSecCPL\t1\t4\t \n"
     "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network\t**del.NoEntireNetwork\t1\t4\t \n"
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network\t**del.NoNetSetup\t1\t4\t \n"
-    "Control Panel\\Desktop\t**del.MenuShowDelay\t1\t4\t \n"
-    "Control Panel\\Desktop\\WindowMetrics\t**del.MinAnimate\t1\t4\t \n";
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network\t**del.NoNetSetup\t1\t4\t \n";
 
-constexpr std::string_view kAllOffMachine =
-    "header PReg 1\n"
-    "SYSTEM\\CurrentControlSet\\Control\t**del.WaitToKillServiceTimeout\t1\t4\t \n";
+// The three values outside the Policies keys travel as no entry at all when cleared: the Group Policy
+// client would otherwise delete each person's own value at every refresh.
+constexpr std::string_view kAllOffMachine = "header PReg 1\n";
 
 constexpr std::string_view kAllOnUser =
     "header PReg 1\n"
