@@ -323,19 +323,6 @@ TEST_P(StoreContract, ListValueNamesGivesTheStoredNamesAfterClearing) {
     EXPECT_TRUE(names.empty());
 }
 
-TEST_P(StoreContract, AKeyWithoutFullAccessCannotBeOpened) {
-    Put("Software\\Open", "V", kRegDword, Le32(3));
-    MakeKey("Software\\Locked");
-    std::string why;
-    if (!under_->DenyAccess(PredefinedRoot::CurrentUser, "Software\\Locked", why)) GTEST_SKIP() << why;
-    SettingsRegistry reg(Store());
-    ASSERT_TRUE(reg.OpenPath("\\Software\\Open", false));
-    EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", false));
-    EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", true));
-    EXPECT_EQ(reg.CurrentPath(), "Software\\Open");
-    EXPECT_EQ(reg.ReadDword("V"), 3);
-}
-
 TEST_P(StoreContract, MovingHandsTheCurrentKeyOver) {
     Put("Software\\Moved", "V", kRegDword, Le32(4));
     SettingsRegistry first(Store());
@@ -478,11 +465,30 @@ TEST_P(StoreContract, PathsAreParsedAsTheSystemParsesThem) {
     Store().CloseKey(key);
 }
 
+// ---- Access lists: every store but the policy store, whose files hold none -------------------------
+
+class StoreAccessContract : public StoreContract {};
+
+TEST_P(StoreAccessContract, AKeyWithoutFullAccessCannotBeOpened) {
+    Put("Software\\Open", "V", kRegDword, Le32(3));
+    MakeKey("Software\\Locked");
+    std::string why;
+    if (!under_->DenyAccess(PredefinedRoot::CurrentUser, "Software\\Locked", why)) GTEST_SKIP() << why;
+    SettingsRegistry reg(Store());
+    ASSERT_TRUE(reg.OpenPath("\\Software\\Open", false));
+    EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", false));
+    EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", true));
+    EXPECT_EQ(reg.CurrentPath(), "Software\\Open");
+    EXPECT_EQ(reg.ReadDword("V"), 3);
+}
+
 std::string StoreName(const ::testing::TestParamInfo<StoreFactory>& info) {
     return info.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::ValuesIn(StoresUnderTest()), StoreName);
+INSTANTIATE_TEST_SUITE_P(Stores, StoreAccessContract, ::testing::ValuesIn(StoresWithAccessLists()),
+                         StoreName);
 
 }  // namespace
 }  // namespace regtweak::test
