@@ -1,12 +1,13 @@
 #include "settings/pol_export.h"
 
+#include "platform/policy/policy_messages.h"
 #include "platform/settings_registry.h"
 #include "settings/apply_settings.h"
 #include "settings/policy_values.h"
 
 namespace regtweak {
 
-WrittenPolicyFiles WriteChosenSettings(PolicyDocument user, PolicyDocument machine,
+WrittenPolicyFiles WriteChosenSettings(PolicyFile user, PolicyFile machine,
                                        std::span<const ChosenSetting> chosen) {
     PolicyStore store(std::move(user), std::move(machine), SettingsPolicyValues());
     {
@@ -16,9 +17,22 @@ WrittenPolicyFiles WriteChosenSettings(PolicyDocument user, PolicyDocument machi
     return {store.Write(PredefinedRoot::CurrentUser), store.Write(PredefinedRoot::LocalMachine)};
 }
 
+PolicyFileWrites ExportIntoPolicyFiles(PolicyFileRead user, PolicyFileRead machine,
+                                       std::span<const ChosenSetting> chosen) {
+    const bool userExisted = user.bytes.has_value();
+    const bool machineExisted = machine.bytes.has_value();
+    PolicyFile userFile = ReadPolicyFile(user.path, std::move(user.bytes));
+    PolicyFile machineFile = ReadPolicyFile(machine.path, std::move(machine.bytes));
+    WrittenPolicyFiles written = WriteChosenSettings(std::move(userFile), std::move(machineFile), chosen);
+    PolicyFileWrites writes;
+    if (!userExisted || written.user.changed) writes.user = std::move(written.user.file);
+    if (!machineExisted || written.machine.changed) writes.machine = std::move(written.machine.file);
+    return writes;
+}
+
 std::vector<std::uint8_t> RegistryPolBytes(std::span<const ChosenSetting> chosen, PredefinedRoot root) {
-    WrittenPolicyFiles files = WriteChosenSettings({}, {}, chosen);
-    return std::move(root == PredefinedRoot::CurrentUser ? files.user : files.machine).bytes;
+    WrittenPolicyFiles files = WriteChosenSettings(PolicyFile::Read({}), PolicyFile::Read({}), chosen);
+    return (root == PredefinedRoot::CurrentUser ? files.user : files.machine).file.Bytes();
 }
 
 }  // namespace regtweak

@@ -9,60 +9,56 @@
 namespace regtweak {
 namespace {
 
-constexpr std::array<std::uint8_t, 4> kSignature{'P', 'R', 'e', 'g'};
-constexpr std::array<std::uint8_t, 4> kVersion{1, 0, 0, 0};
-constexpr std::size_t kHeaderSize = kPolicyHeaderSize;
-static_assert(kSignature.size() + kVersion.size() == kHeaderSize);
+constexpr std::size_t kSignatureSize = 4;  // "PReg"; the version follows
 
 bool IsStringType(std::uint32_t type) {
     return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
 }
 
+}  // namespace
+
 // Reads one file from the front; every method either advances or throws with the offset it stopped at.
-class Reader {
+class PolicyScanner {
 public:
-    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    explicit PolicyScanner(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
 
     bool AtEnd() const { return pos_ == bytes_.size(); }
-    std::size_t Position() const { return pos_; }
 
     void Header() {
         // A file too short to hold the header is checked as far as it goes, so "PRe" is cut short and
         // "PRx" is no policy file at all.
-        for (std::size_t i = 0; i < kHeaderSize; ++i) {
+        for (std::size_t i = 0; i < kPolicyHeaderSize; ++i) {
             if (i == bytes_.size()) throw PolicyReadError(i, PolicyProblem::Truncated);
-            const bool signature = i < kSignature.size();
-            const std::uint8_t expected = signature ? kSignature[i] : kVersion[i - kSignature.size()];
-            if (bytes_[i] != expected)
-                throw PolicyReadError(signature ? 0 : kSignature.size(), signature
-                                                                             ? PolicyProblem::WrongSignature
-                                                                             : PolicyProblem::WrongVersion);
+            const bool signature = i < kSignatureSize;
+            if (bytes_[i] != kPolicyHeader[i])
+                throw PolicyReadError(signature ? 0 : kSignatureSize, signature
+                                                                          ? PolicyProblem::WrongSignature
+                                                                          : PolicyProblem::WrongVersion);
         }
-        pos_ = kHeaderSize;
+        pos_ = kPolicyHeaderSize;
     }
 
-    PolicyEntry Entry() {
-        PolicyEntry entry;
-        const std::size_t start = pos_;
+    PolicyFile::Place Entry() {
+        PolicyFile::Place place{};
+        place.begin = pos_;
         Character(u'[', PolicyProblem::NoEntryStart);
-        entry.key = String();
+        place.keyEnd = String();
         Character(u';', PolicyProblem::MissingDelimiter);
-        entry.value = String();
+        place.valueEnd = String();
         Character(u';', PolicyProblem::MissingDelimiter);
-        entry.type = Number();
+        place.type = Number();
         Character(u';', PolicyProblem::MissingDelimiter);
         const std::size_t sizeAt = pos_;
         const std::uint32_t size = Number();
         Character(u';', PolicyProblem::MissingDelimiter);
         if (size > bytes_.size() - pos_) throw PolicyReadError(sizeAt, PolicyProblem::SizePastEnd);
-        if (IsStringType(entry.type) && size % 2 != 0)
+        if (IsStringType(place.type) && size % 2 != 0)
             throw PolicyReadError(sizeAt, PolicyProblem::OddStringLength);
-        const auto data = bytes_.begin() + static_cast<std::ptrdiff_t>(pos_);
-        entry.data.assign(data, data + size);
+        place.dataBegin = pos_;
         pos_ += size;
         Character(u']', PolicyProblem::Unterminated);
-        entry.source = ByteRange{start, pos_};
-        return entry;
+        place.end = pos_;
+        return place;
     }
 
 private:
@@ -83,48 +79,22 @@ private:
         return value;
     }
 
-    // A zero-terminated UTF-16LE name. Almost every name is ASCII: it becomes UTF-8 as it is read, with
-    // no UTF-16 copy on the way.
-    std::string String() {
-        const std::size_t begin = pos_;
-        bool ascii = true;
+    // A zero-terminated UTF-16LE name; answers where its units end, before the terminator.
+    std::size_t String() {
         while (true) {
             if (bytes_.size() - pos_ == 1) throw PolicyReadError(pos_, PolicyProblem::OddStringLength);
             if (AtEnd()) throw PolicyReadError(pos_, PolicyProblem::Truncated);
-            const char16_t unit = Unit();
+            const bool terminator = bytes_[pos_] == 0 && bytes_[pos_ + 1] == 0;
             pos_ += 2;
-            if (unit == 0) break;
-            ascii = ascii && unit < 0x80;
+            if (terminator) return pos_ - 2;
         }
-        const std::size_t units = (pos_ - begin) / 2 - 1;
-        if (ascii) {
-            std::string text(units, '\0');
-            for (std::size_t i = 0; i < units; ++i) text[i] = static_cast<char>(bytes_[begin + 2 * i]);
-            return text;
-        }
-        std::u16string text(units, u'\0');
-        for (std::size_t i = 0; i < units; ++i)
-            text[i] = static_cast<char16_t>(bytes_[begin + 2 * i] | (bytes_[begin + 2 * i + 1] << 8));
-        return Utf16ToUtf8(text);
     }
 
     const std::vector<std::uint8_t>& bytes_;
     std::size_t pos_ = 0;
 };
 
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void AppendChar(std::vector<std::uint8_t>& out, char16_t ch) {
-    out.push_back(static_cast<std::uint8_t>(ch & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(ch >> 8));
-}
-
-void AppendName(std::vector<std::uint8_t>& out, std::string_view name) {
-    const std::vector<std::uint8_t> bytes = Utf8ToRegistryBytes(name);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
+namespace {
 
 std::string ProblemMessage(std::size_t offset, PolicyProblem problem) {
     return std::string(PolicyProblemText(problem)) + " (байт " + std::to_string(offset) + ")";
@@ -157,70 +127,82 @@ std::string_view PolicyProblemText(PolicyProblem problem) {
     return "неизвестная ошибка";
 }
 
+PolicyFile PolicyFile::Read(std::vector<std::uint8_t> bytes) {
+    PolicyFile file;
+    if (bytes.empty()) return file;
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    file.bytes_ = shared;
+    PolicyScanner scanner(*shared);
+    scanner.Header();
+    // Room for as many entries as files hold when their keys are short, so a long file is not moved to
+    // ever larger arrays as it is read; memory reserved and never reached is never touched.
+    constexpr std::size_t kShortEntry = 48;
+    file.places_.reserve(shared->size() / kShortEntry);
+    while (!scanner.AtEnd()) file.places_.push_back(scanner.Entry());
+    return file;
+}
+
+// Almost every name is ASCII: it becomes UTF-8 as it is read, with no UTF-16 copy on the way.
+std::string PolicyFile::Text(std::size_t begin, std::size_t end) const {
+    const std::size_t units = (end - begin) / 2;
+    bool ascii = true;
+    const std::vector<std::uint8_t>& bytes = *bytes_;
+    for (std::size_t i = 0; i < units && ascii; ++i)
+        ascii = bytes[begin + 2 * i + 1] == 0 && bytes[begin + 2 * i] < 0x80;
+    if (ascii) {
+        std::string text(units, '\0');
+        for (std::size_t i = 0; i < units; ++i) text[i] = static_cast<char>(bytes[begin + 2 * i]);
+        return text;
+    }
+    std::u16string text(units, u'\0');
+    for (std::size_t i = 0; i < units; ++i)
+        text[i] = static_cast<char16_t>(bytes[begin + 2 * i] | (bytes[begin + 2 * i + 1] << 8));
+    return Utf16ToUtf8(text);
+}
+
+std::string PolicyFile::Key(std::size_t entry) const {
+    return Text(places_[entry].begin + 2, places_[entry].keyEnd);
+}
+
+std::string PolicyFile::Value(std::size_t entry) const {
+    return Text(places_[entry].keyEnd + 4, places_[entry].valueEnd);
+}
+
+std::span<const std::uint8_t> PolicyFile::Data(std::size_t entry) const {
+    const Place& place = places_[entry];
+    return std::span<const std::uint8_t>(*bytes_).subspan(place.dataBegin, place.end - 2 - place.dataBegin);
+}
+
+std::span<const std::uint8_t> PolicyFile::KeyBytes(std::size_t entry) const {
+    const Place& place = places_[entry];
+    return std::span<const std::uint8_t>(*bytes_).subspan(place.begin + 2, place.keyEnd - place.begin - 2);
+}
+
+bool PolicyFile::IsInstruction(std::size_t entry) const {
+    const std::size_t value = places_[entry].keyEnd + 4;
+    const std::vector<std::uint8_t>& bytes = *bytes_;
+    return places_[entry].valueEnd - value >= 4 && bytes[value] == '*' && bytes[value + 1] == 0 &&
+           bytes[value + 2] == '*' && bytes[value + 3] == 0;
+}
+
+PolicyEntry PolicyFile::Entry(std::size_t entry) const {
+    PolicyEntry decoded;
+    decoded.key = Key(entry);
+    decoded.value = Value(entry);
+    decoded.type = Type(entry);
+    const std::span<const std::uint8_t> data = Data(entry);
+    decoded.data.assign(data.begin(), data.end());
+    decoded.source = Source(entry);
+    return decoded;
+}
+
 PolicyDocument ReadPolicy(std::vector<std::uint8_t> bytes) {
+    const PolicyFile file = PolicyFile::Read(std::move(bytes));
     PolicyDocument doc;
-    doc.bytes = std::move(bytes);
-    if (doc.bytes.empty()) return doc;
-    Reader reader(doc.bytes);
-    reader.Header();
-    while (!reader.AtEnd()) doc.entries.push_back(reader.Entry());
+    doc.entries.reserve(file.Size());
+    for (std::size_t i = 0; i < file.Size(); ++i) doc.entries.push_back(file.Entry(i));
+    doc.bytes = file.Bytes();
     return doc;
-}
-
-std::vector<std::uint8_t> WritePolicy(const PolicyDocument& doc) {
-    PolicyWriter writer(doc.bytes);
-    for (const PolicyEntry& entry : doc.entries) {
-        if (entry.source && entry.source->end <= doc.bytes.size()) {
-            writer.Copy(*entry.source);
-        } else {
-            writer.Add(entry.key, entry.value, entry.type, entry.data);
-        }
-    }
-    return writer.Finish();
-}
-
-PolicyWriter::PolicyWriter(const std::vector<std::uint8_t>& source) : source_(source) {
-    out_.reserve(source.size() + kHeaderSize);
-    out_.insert(out_.end(), kSignature.begin(), kSignature.end());
-    out_.insert(out_.end(), kVersion.begin(), kVersion.end());
-}
-
-void PolicyWriter::Copy(ByteRange range) {
-    if (run_ && run_->end == range.begin) {
-        run_->end = range.end;
-        return;
-    }
-    Flush();
-    run_ = range;
-}
-
-void PolicyWriter::Add(std::string_view key, std::string_view value, std::uint32_t type,
-                       const std::vector<std::uint8_t>& data) {
-    Flush();
-    AppendChar(out_, u'[');
-    AppendName(out_, key);
-    AppendChar(out_, u';');
-    AppendName(out_, value);
-    AppendChar(out_, u';');
-    AppendU32(out_, type);
-    AppendChar(out_, u';');
-    AppendU32(out_, static_cast<std::uint32_t>(data.size()));
-    AppendChar(out_, u';');
-    out_.insert(out_.end(), data.begin(), data.end());
-    AppendChar(out_, u']');
-}
-
-std::vector<std::uint8_t> PolicyWriter::Finish() {
-    Flush();
-    return std::move(out_);
-}
-
-void PolicyWriter::Flush() {
-    if (!run_) return;
-    const auto from = source_.begin();
-    out_.insert(out_.end(), from + static_cast<std::ptrdiff_t>(run_->begin),
-                from + static_cast<std::ptrdiff_t>(run_->end));
-    run_.reset();
 }
 
 }  // namespace regtweak

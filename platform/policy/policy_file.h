@@ -2,11 +2,15 @@
 // The registry policy file ("Registry.pol"): the "PReg" signature, version 1, then entries
 // [key;value;type;size;data] with key and value as zero-terminated UTF-16LE and the delimiters as
 // UTF-16LE characters ([MS-GPREG] 2.2.1). Other programs write the same file, so an entry remembers
-// the bytes it was read from, and writing copies those bytes of every entry nobody changed.
+// the bytes it was read from, and writing (policy_writer.h) copies those bytes of every entry nobody
+// changed.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,7 +19,8 @@
 namespace regtweak {
 
 // "PReg" and the version, before the first entry.
-inline constexpr std::size_t kPolicyHeaderSize = 8;
+inline constexpr std::array<std::uint8_t, 8> kPolicyHeader{'P', 'R', 'e', 'g', 1, 0, 0, 0};
+inline constexpr std::size_t kPolicyHeaderSize = kPolicyHeader.size();
 
 // Bytes [begin, end) of a file.
 struct ByteRange {
@@ -63,31 +68,50 @@ public:
 // The Russian words for a problem, as the refusal shows them.
 std::string_view PolicyProblemText(PolicyProblem problem);
 
-// An empty byte vector (a missing file) is an empty policy. Anything that is not a whole policy file
-// throws PolicyReadError; nothing of it is kept.
-PolicyDocument ReadPolicy(std::vector<std::uint8_t> bytes);
-
-// The header, then each entry: an entry with a source as those bytes of doc.bytes, any other encoded.
-// A document read and not changed writes back byte for byte; a missing file with no entries writes as
-// an empty policy (the header alone).
-std::vector<std::uint8_t> WritePolicy(const PolicyDocument& doc);
-
-// Writes a file from the bytes of another, entry by entry: entries copied from the source (a run of
-// them that follow one another there is copied at once) and entries encoded anew.
-class PolicyWriter {
+// A policy file read and checked whole, its entries found but their text not decoded: what the policy
+// store works from, so a file of many thousands of other programs' entries costs little more than
+// reading it. Names are decoded one entry at a time, when asked for.
+class PolicyFile {
 public:
-    explicit PolicyWriter(const std::vector<std::uint8_t>& source);
-    void Copy(ByteRange range);
-    void Add(std::string_view key, std::string_view value, std::uint32_t type,
-             const std::vector<std::uint8_t>& data);
-    std::vector<std::uint8_t> Finish();
+    // An empty byte vector (a missing file) is an empty policy. Anything that is not a whole policy
+    // file throws PolicyReadError; nothing of it is kept.
+    static PolicyFile Read(std::vector<std::uint8_t> bytes);
+
+    const std::vector<std::uint8_t>& Bytes() const { return *bytes_; }
+    // The same bytes, shared with what is written from them.
+    const std::shared_ptr<const std::vector<std::uint8_t>>& SharedBytes() const { return bytes_; }
+    std::size_t Size() const { return places_.size(); }
+    ByteRange Source(std::size_t entry) const { return {places_[entry].begin, places_[entry].end}; }
+    std::string Key(std::size_t entry) const;
+    std::string Value(std::size_t entry) const;
+    std::uint32_t Type(std::size_t entry) const { return places_[entry].type; }
+    std::span<const std::uint8_t> Data(std::size_t entry) const;
+    // The key as stored (UTF-16LE, no terminator): entries whose bytes agree name the key alike.
+    std::span<const std::uint8_t> KeyBytes(std::size_t entry) const;
+    // Whether the value name starts with "**", the mark of an instruction; told without decoding it.
+    bool IsInstruction(std::size_t entry) const;
+    PolicyEntry Entry(std::size_t entry) const;
 
 private:
-    void Flush();
+    // An entry's fields: "[" at begin, the key's units to keyEnd, the value's from keyEnd + 4 to
+    // valueEnd, the data from dataBegin to end - 2, "]" before end.
+    struct Place {
+        std::size_t begin;
+        std::size_t keyEnd;
+        std::size_t valueEnd;
+        std::size_t dataBegin;
+        std::size_t end;
+        std::uint32_t type;
+    };
+    friend class PolicyScanner;
+    std::string Text(std::size_t begin, std::size_t end) const;
 
-    const std::vector<std::uint8_t>& source_;
-    std::vector<std::uint8_t> out_;
-    std::optional<ByteRange> run_;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_ =
+        std::make_shared<const std::vector<std::uint8_t>>();
+    std::vector<Place> places_;
 };
+
+// The same file with every entry decoded.
+PolicyDocument ReadPolicy(std::vector<std::uint8_t> bytes);
 
 }  // namespace regtweak

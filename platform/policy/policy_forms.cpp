@@ -40,11 +40,10 @@ bool SameAsciiName(std::string_view a, std::string_view b) {
     return true;
 }
 
-PolicyInstruction InstructionOf(const PolicyEntry& entry) {
-    const std::string_view value = entry.value;
+PolicyInstruction InstructionOf(std::string_view value, std::uint32_t type, std::size_t dataSize) {
     if (StartsWithAscii(value, "**")) {
         constexpr std::string_view kSoft = "**soft.";
-        if (StartsWithAscii(value, kDeleteValuePrefix) && !IsCode(value, "**delvals"))
+        if (StartsWithAscii(value, kDeleteValuePrefix))
             return {PolicyAction::DeleteValue, value.substr(kDeleteValuePrefix.size())};
         if (StartsWithAscii(value, kSoft)) return {PolicyAction::SoftValue, value.substr(kSoft.size())};
         if (IsCode(value, "**delvals")) return {PolicyAction::DeleteAllValues, {}};
@@ -52,13 +51,13 @@ PolicyInstruction InstructionOf(const PolicyEntry& entry) {
         if (IsCode(value, "**deletekeys")) return {PolicyAction::DeleteKeys, {}};
         return {PolicyAction::Ignored, {}};
     }
-    if (value.empty() || entry.type == kRegNone || entry.data.empty()) return {PolicyAction::KeyOnly, {}};
+    if (value.empty() || type == kRegNone || dataSize == 0) return {PolicyAction::KeyOnly, {}};
     return {PolicyAction::SetValue, value};
 }
 
-std::vector<std::string> ListedNames(const PolicyEntry& entry) {
+std::vector<std::string> ListedNames(std::span<const std::uint8_t> data) {
     std::vector<std::string> names;
-    const std::string text = RegistryBytesToUtf8(entry.data);
+    const std::string text = RegistryBytesToUtf8(data);
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find(';', start), text.size());

@@ -3,6 +3,8 @@
 // names starting with "**" are instructions ([MS-GPREG] 2.2.1; the "**soft." and unknown codes as the
 // System Policy downloaders treated them), matched without regard to case.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +32,14 @@ struct PolicyInstruction {
     std::string_view name;  // the value the instruction is about (SetValue, DeleteValue, SoftValue)
 };
 
-// The instruction of an entry; name points into entry.value.
-PolicyInstruction InstructionOf(const PolicyEntry& entry);
+// The instruction of an entry with this value name, type and data size; name points into value.
+PolicyInstruction InstructionOf(std::string_view value, std::uint32_t type, std::size_t dataSize);
+inline PolicyInstruction InstructionOf(const PolicyEntry& entry) {
+    return InstructionOf(entry.value, entry.type, entry.data.size());
+}
 
 // The names a "**DeleteValues" or "**DeleteKeys" entry lists in its text data, blanks around each cut.
-std::vector<std::string> ListedNames(const PolicyEntry& entry);
+std::vector<std::string> ListedNames(std::span<const std::uint8_t> data);
 
 // The keys below which the Group Policy client takes a policy's values away again when the policy no
 // longer sets them: Software\Policies and Software\Microsoft\Windows\CurrentVersion\Policies, each

@@ -1,5 +1,7 @@
 #include "platform/policy/policy_messages.h"
 
+#include <stdexcept>
+
 namespace regtweak {
 namespace {
 
@@ -16,6 +18,15 @@ std::string PolicyFileRefusal(std::string_view path, const PolicyReadError& erro
 std::string GptIniRefusal(std::string_view path, const GptIniError& error) {
     return "Файл \"" + std::string(path) + "\" не удаётся разобрать: строка " + std::to_string(error.line) +
            " (" + error.reason + ")." + std::string(kLeftAlone);
+}
+
+PolicyFile ReadPolicyFile(std::string_view path, std::optional<std::vector<std::uint8_t>> bytes) {
+    if (!bytes) return PolicyFile::Read({});
+    try {
+        return PolicyFile::Read(std::move(*bytes));
+    } catch (const PolicyReadError& e) {
+        throw std::runtime_error(PolicyFileRefusal(path, e));
+    }
 }
 
 }  // namespace regtweak

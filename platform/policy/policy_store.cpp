@@ -32,13 +32,10 @@ bool IsBelowOrAt(const std::u16string& path, const std::u16string& key) {
 }  // namespace
 
 struct PolicyStore::Impl {
-    // One file and the tree of its keys; made in place, since the tree reads the document it sits beside.
+    // One file and the tree of its keys; made in place, since the tree reads the file it sits beside.
     struct Half {
-        Half(std::string root, PolicyDocument doc)
-            : viewRoot(std::move(root)),
-              document(std::move(doc)),
-              tree(document),
-              filled(tree.Size(), false) {}
+        Half(std::string root, PolicyFile read)
+            : viewRoot(std::move(root)), file(std::move(read)), tree(file), filled(tree.Size(), false) {}
         Half(const Half&) = delete;
         Half& operator=(const Half&) = delete;
         Half(Half&&) = delete;
@@ -46,7 +43,7 @@ struct PolicyStore::Impl {
         ~Half() = default;
 
         std::string viewRoot;  // the view's name of this root, "HKCU" or "HKLM"
-        PolicyDocument document;
+        PolicyFile file;
         PolicyTree tree;
         std::vector<bool> filled;  // by tree key: its subkeys and values are in the view
         bool foreignWrite = false;
@@ -58,9 +55,9 @@ struct PolicyStore::Impl {
         std::u16string folded;
     };
 
-    Impl(PolicyDocument userDoc, PolicyDocument machineDoc, std::vector<OwnedPolicyValue> ownedValues)
-        : user("HKCU", std::move(userDoc)),
-          machine("HKLM", std::move(machineDoc)),
+    Impl(PolicyFile userFile, PolicyFile machineFile, std::vector<OwnedPolicyValue> ownedValues)
+        : user("HKCU", std::move(userFile)),
+          machine("HKLM", std::move(machineFile)),
           owned(std::move(ownedValues)) {
         Fill(user, PolicyTree::kRoot);
         Fill(machine, PolicyTree::kRoot);
@@ -151,15 +148,17 @@ struct PolicyStore::Impl {
         if (place && !OwnsValue(*place, name)) place->half->foreignWrite = true;
     }
 
-    bool IsOwnedEntry(const PolicyEntry& entry, const std::vector<std::size_t>& items) const {
-        const PolicyInstruction instruction = InstructionOf(entry);
+    bool IsOwnedEntry(const PolicyFile& file, std::size_t entry,
+                      const std::vector<std::size_t>& items) const {
+        const std::string name = file.Value(entry);
+        const PolicyInstruction instruction = InstructionOf(name, file.Type(entry), file.Data(entry).size());
         for (const std::size_t i : items) {
             const std::string_view value = owned[i].value;
             if (value.empty()) {
                 if (instruction.action == PolicyAction::DeleteAllValues) return true;
-                if (!entry.value.empty() && entry.value.rfind("**", 0) != 0) return true;
-            } else if (SameName(entry.value, value) || (instruction.action == PolicyAction::DeleteValue &&
-                                                        SameName(instruction.name, value))) {
+                if (!name.empty() && name.rfind("**", 0) != 0) return true;
+            } else if (SameName(name, value) || (instruction.action == PolicyAction::DeleteValue &&
+                                                 SameName(instruction.name, value))) {
                 return true;
             }
         }
@@ -190,7 +189,7 @@ struct PolicyStore::Impl {
     std::unordered_map<KeyHandle, Place> opened;
 };
 
-PolicyStore::PolicyStore(PolicyDocument user, PolicyDocument machine, std::vector<OwnedPolicyValue> owned)
+PolicyStore::PolicyStore(PolicyFile user, PolicyFile machine, std::vector<OwnedPolicyValue> owned)
     : impl_(std::make_unique<Impl>(std::move(user), std::move(machine), std::move(owned))) {}
 
 PolicyStore::~PolicyStore() = default;
@@ -273,28 +272,20 @@ PolicyStore::Written PolicyStore::Write(PredefinedRoot root) {
         ownedKey[number] = true;
         itemsOfKey[number].push_back(i);
     }
-    const PolicyDocument& doc = half.document;
-    PolicyWriter writer(doc.bytes);
-    for (std::size_t e = 0; e < doc.entries.size(); ++e) {
-        const PolicyEntry& entry = doc.entries[e];
+    const PolicyFile& file = half.file;
+    PolicyWriter writer;
+    for (std::size_t e = 0; e < file.Size(); ++e) {
         const std::size_t number = half.tree.KeyNumberOf(e);
-        if (ownedKey[number] && impl_->IsOwnedEntry(entry, itemsOfKey[number])) continue;
-        if (entry.source && entry.source->end <= doc.bytes.size()) {
-            writer.Copy(*entry.source);
-        } else {
-            writer.Add(entry.key, entry.value, entry.type, entry.data);
-        }
+        if (!ownedKey[number] || !impl_->IsOwnedEntry(file, e, itemsOfKey[number]))
+            writer.Copy(file.Source(e));
     }
     impl_->AddOwnedEntries(half, root, writer);
-    Written written;
-    written.bytes = writer.Finish();
-    written.changed =
-        doc.bytes.empty() ? written.bytes.size() > kPolicyHeaderSize : written.bytes != doc.bytes;
-    return written;
+    const bool changed = file.Bytes().empty() ? writer.HasEntries() : !writer.SameAs(file.Bytes());
+    return Written{PolicyOutput(file.SharedBytes(), std::move(writer)), changed};
 }
 
-const PolicyDocument& PolicyStore::Document(PredefinedRoot root) const {
-    return impl_->HalfOfConst(root).document;
+const PolicyFile& PolicyStore::File(PredefinedRoot root) const {
+    return impl_->HalfOfConst(root).file;
 }
 
 }  // namespace regtweak

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/policy/policy_file.h"
+#include "platform/policy/policy_writer.h"
 #include "platform/registry_store.h"
 
 namespace regtweak {
@@ -36,7 +37,7 @@ class PolicyStore final : public RegistryStore {
 public:
     // owned lists the program's values in the order Write() puts their entries; their keys exist in
     // the view from the start, as the client makes any key a policy names.
-    PolicyStore(PolicyDocument user, PolicyDocument machine, std::vector<OwnedPolicyValue> owned);
+    PolicyStore(PolicyFile user, PolicyFile machine, std::vector<OwnedPolicyValue> owned);
     ~PolicyStore() override;
 
     KeyHandle Root(PredefinedRoot root) override;
@@ -54,8 +55,8 @@ public:
     Status EnumValue(KeyHandle key, std::uint32_t index, std::uint32_t capacity, std::string& name) override;
 
     struct Written {
-        std::vector<std::uint8_t> bytes;  // the whole file, header included
-        // Whether bytes differ from the file as read; a missing file that gets no entry stays missing.
+        PolicyOutput file;  // the whole file, header included, written from the file as read
+        // Whether it differs from the file as read; a missing file that gets no entry stays missing.
         bool changed = false;
     };
     // The file of one root as the view now stands. Throws std::logic_error when a write reached
@@ -63,7 +64,7 @@ public:
     Written Write(PredefinedRoot root);
 
     // The file of one root as it was read.
-    const PolicyDocument& Document(PredefinedRoot root) const;
+    const PolicyFile& File(PredefinedRoot root) const;
 
 private:
     struct Impl;

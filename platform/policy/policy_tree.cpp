@@ -1,5 +1,7 @@
 #include "platform/policy/policy_tree.h"
 
+#include <algorithm>
+
 #include "platform/policy/policy_forms.h"
 #include "platform/registry_name.h"
 
@@ -20,16 +22,16 @@ void ForEachName(std::string_view path, const Visit& visit) {
 // A key's values while its entries are applied: in enumeration order, found by folded name.
 class ValueList {
 public:
-    void Set(std::string_view name, std::uint32_t type, const std::vector<std::uint8_t>& data, bool soft) {
+    void Set(std::string_view name, std::uint32_t type, std::span<const std::uint8_t> data, bool soft) {
         std::u16string folded = FoldRegistryName(name);
         if (const auto it = at_.find(folded); it != at_.end()) {
             if (soft) return;
             values_[it->second].type = type;  // replacing a value keeps its place
-            values_[it->second].data = data;
+            values_[it->second].data.assign(data.begin(), data.end());
             return;
         }
         at_.emplace(std::move(folded), values_.size());
-        values_.push_back(StoredValue{std::string(name), type, data});
+        values_.push_back(StoredValue{std::string(name), type, {data.begin(), data.end()}});
         erased_.push_back(false);
     }
     void Erase(std::string_view name) {
@@ -68,25 +70,30 @@ std::u16string PolicyTree::FoldedPath(std::string_view path) {
     return folded;
 }
 
-PolicyTree::PolicyTree(const PolicyDocument& doc) : doc_(doc) {
+PolicyTree::PolicyTree(const PolicyFile& file) : file_(file) {
     keys_.emplace_back();
     live_.emplace(std::u16string(), kRoot);
-    entryKeyNumbers_.reserve(doc.entries.size());
-    // Entries of one key mostly come together: the key of the entry before is tried first.
+    entryKeyNumbers_.reserve(file.Size());
+    // Entries of one key mostly come together: the key of the entry before is tried first, by its bytes.
     std::size_t lastKey = kNone;
     std::size_t lastNumber = kNone;
-    for (std::size_t i = 0; i < doc.entries.size(); ++i) {
-        const PolicyEntry& entry = doc.entries[i];
-        if (lastKey == kNone || entry.key != doc.entries[i - 1].key) {
-            const std::u16string folded = FoldedPath(entry.key);
+    for (std::size_t i = 0; i < file.Size(); ++i) {
+        const std::span<const std::uint8_t> keyBytes = file.KeyBytes(i);
+        if (lastKey == kNone || !std::equal(keyBytes.begin(), keyBytes.end(), file.KeyBytes(i - 1).begin(),
+                                            file.KeyBytes(i - 1).end())) {
+            const std::string key = file.Key(i);
+            const std::u16string folded = FoldedPath(key);
             lastNumber = numbers_.try_emplace(folded, numbers_.size()).first->second;
             const auto live = live_.find(folded);
-            lastKey = live != live_.end() ? live->second : Ensure(entry.key);
+            lastKey = live != live_.end() ? live->second : Ensure(key);
         }
         keys_[lastKey].entries.push_back(i);
         entryKeyNumbers_.push_back(lastNumber);
-        if (InstructionOf(entry).action != PolicyAction::DeleteKeys) continue;
-        for (const std::string& name : ListedNames(entry)) {
+        if (!file.IsInstruction(i) ||
+            InstructionOf(file.Value(i), file.Type(i), file.Data(i).size()).action !=
+                PolicyAction::DeleteKeys)
+            continue;
+        for (const std::string& name : ListedNames(file.Data(i))) {
             const auto target = live_.find(FoldedPath(keys_[lastKey].path + "\\" + name));
             if (target != live_.end() && target->second != lastKey) Remove(target->second);
         }
@@ -139,12 +146,13 @@ std::size_t PolicyTree::KeyNumber(const std::u16string& folded) const {
 std::vector<StoredValue> PolicyTree::ValuesOf(std::size_t key) const {
     ValueList values;
     for (const std::size_t index : keys_[key].entries) {
-        const PolicyEntry& entry = doc_.entries[index];
-        const PolicyInstruction instruction = InstructionOf(entry);
+        const std::string value = file_.Value(index);
+        const std::span<const std::uint8_t> data = file_.Data(index);
+        const PolicyInstruction instruction = InstructionOf(value, file_.Type(index), data.size());
         switch (instruction.action) {
             case PolicyAction::SetValue:
             case PolicyAction::SoftValue:
-                values.Set(instruction.name, entry.type, entry.data,
+                values.Set(instruction.name, file_.Type(index), data,
                            instruction.action == PolicyAction::SoftValue);
                 break;
             case PolicyAction::DeleteValue:
@@ -154,7 +162,7 @@ std::vector<StoredValue> PolicyTree::ValuesOf(std::size_t key) const {
                 values.Clear();
                 break;
             case PolicyAction::DeleteValues:
-                for (const std::string& name : ListedNames(entry)) values.Erase(name);
+                for (const std::string& name : ListedNames(data)) values.Erase(name);
                 break;
             case PolicyAction::KeyOnly:
             case PolicyAction::DeleteKeys:

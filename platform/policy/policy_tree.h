@@ -31,8 +31,8 @@ public:
         bool gone = false;  // deleted by a later "**DeleteKeys"; a key named again after it is new
     };
 
-    // doc must outlive the tree.
-    explicit PolicyTree(const PolicyDocument& doc);
+    // file must outlive the tree.
+    explicit PolicyTree(const PolicyFile& file);
 
     // The key now at a folded path ("" for the root), or kNone.
     std::size_t Find(const std::u16string& folded) const;
@@ -57,7 +57,7 @@ private:
     std::size_t Ensure(std::string_view path);
     void Remove(std::size_t key);
 
-    const PolicyDocument& doc_;
+    const PolicyFile& file_;
     std::vector<Key> keys_;
     std::unordered_map<std::u16string, std::size_t> live_;
     std::unordered_map<std::u16string, std::size_t> numbers_;

@@ -167,20 +167,21 @@ TEST(PolExport, ReaderSeesWhatOkOnAPolicyWrites) {
         {u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", u"NoRun", 4, Dword(1)},
         {u"Control Panel\\Desktop", u"Wallpaper", 1, Sz(u"C:\\обои.bmp")},
     });
-    PolicyStore store(ReadPolicy(foreign), ReadPolicy({}), SettingsPolicyValues());
+    PolicyStore store(PolicyFile::Read(foreign), PolicyFile::Read({}), SettingsPolicyValues());
     FakeForm form;
     std::string letters;
     SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
     ASSERT_TRUE(form.user[9]);
     form.user[9] = false;
     ApplySettings(form, registry);
-    const std::string out = ReadPol(store.Write(PredefinedRoot::CurrentUser).bytes, "Ok.user.pol");
+    const std::string out = ReadPol(store.Write(PredefinedRoot::CurrentUser).file.Bytes(), "Ok.user.pol");
     EXPECT_EQ(out,
               "header PReg 1\n"
               "Software\\Policies\\Microsoft\\Windows\\Explorer\tNoNewAppAlert\t4\t4\t1\n"
               "Control Panel\\Desktop\tWallpaper\t1\t24\tC:\\обои.bmp\n" +
                   std::string(kAllOffUser.substr(std::string_view("header PReg 1\n").size())));
-    EXPECT_EQ(ReadPol(store.Write(PredefinedRoot::LocalMachine).bytes, "Ok.machine.pol"), kAllOffMachine);
+    EXPECT_EQ(ReadPol(store.Write(PredefinedRoot::LocalMachine).file.Bytes(), "Ok.machine.pol"),
+              kAllOffMachine);
 }
 
 }  // namespace

@@ -12,15 +12,15 @@ using testing::Sz;
 
 // Files that hold other programs' entries, in keys the suite never names, so every walk through
 // "Software" meets keys that come from a file.
-PolicyDocument UserFile() {
-    return ReadPolicy(PolFile({
+PolicyFile UserFile() {
+    return PolicyFile::Read(PolFile({
         {u"Software\\Policies\\Vendor\\App", u"Enabled", 4, Dword(1)},
         {u"Software\\Policies\\Vendor\\App", u"**del.Old", 1, Sz(u" ")},
         {u"Control Panel\\Vendor", u"Text", 1, Sz(u"value")},
     }));
 }
-PolicyDocument MachineFile() {
-    return ReadPolicy(PolFile({{u"SOFTWARE\\Policies\\Vendor", u"Machine", 4, Dword(2)}}));
+PolicyFile MachineFile() {
+    return PolicyFile::Read(PolFile({{u"SOFTWARE\\Policies\\Vendor", u"Machine", 4, Dword(2)}}));
 }
 
 // The store as the program uses it, with the settings' own values; the suite's own keys start empty.

@@ -2,6 +2,7 @@
 // byte back, that a change re-encodes only the changed entry, and where each kind of damage is caught.
 
 #include "platform/policy/policy_file.h"
+#include "platform/policy/policy_writer.h"
 
 #include <gtest/gtest.h>
 

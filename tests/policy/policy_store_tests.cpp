@@ -58,7 +58,7 @@ struct Reads {
 
 TEST(PolicyStoreReads, EntriesReadAsTheRegistryWouldOnceApplied) {
     const std::u16string key = u"Software\\Policies\\Vendor";
-    PolicyStore store(ReadPolicy(PolFile({
+    PolicyStore store(PolicyFile::Read(PolFile({
                           {key, u"Number", kDword, Dword(7)},
                           {key, u"Text", kSz, Sz(u"текст")},
                           {key, u"Deleted", kDword, Dword(1)},
@@ -86,7 +86,7 @@ TEST(PolicyStoreReads, EntriesReadAsTheRegistryWouldOnceApplied) {
 
 TEST(PolicyStoreReads, DelvalsEmptiesTheKeyBeforeTheEntriesAfterIt) {
     const std::u16string list = u"Software\\Policies\\Vendor\\List";
-    PolicyStore store(ReadPolicy(PolFile({
+    PolicyStore store(PolicyFile::Read(PolFile({
                           {list, u"Stale", kSz, Sz(u"old")},
                           {list, u"**delvals.", kSz, Marker()},
                           {list, u"1", kSz, Sz(u"a.exe")},
@@ -101,7 +101,7 @@ TEST(PolicyStoreReads, DelvalsEmptiesTheKeyBeforeTheEntriesAfterIt) {
 }
 
 TEST(PolicyStoreReads, KeysFollowTheFileWithDeleteKeysTakingWholeSubtrees) {
-    PolicyStore store(ReadPolicy(PolFile({
+    PolicyStore store(PolicyFile::Read(PolFile({
                           {u"Software\\Policies\\Vendor\\Zeta", u"V", kDword, Dword(1)},
                           {u"Software\\Policies\\Vendor\\Alpha\\Deep", u"V", kDword, Dword(2)},
                           {u"SOFTWARE\\policies\\VENDOR\\zeta", u"W", kDword, Dword(3)},
@@ -120,8 +120,8 @@ TEST(PolicyStoreReads, KeysFollowTheFileWithDeleteKeysTakingWholeSubtrees) {
 }
 
 TEST(PolicyStoreReads, TheMachineFileIsTheMachineRoot) {
-    PolicyStore store(ReadPolicy({}), ReadPolicy(PolFile({{u"SYSTEM\\Mine", u"Machine", kSz, Sz(u"m")}})),
-                      {});
+    PolicyStore store(PolicyFile::Read({}),
+                      PolicyFile::Read(PolFile({{u"SYSTEM\\Mine", u"Machine", kSz, Sz(u"m")}})), {});
     Reads reads(store);
     reads.registry.SelectRoot(PredefinedRoot::LocalMachine);
     EXPECT_EQ(reads.Text("\\SYSTEM\\Mine", "Machine"), "m");
@@ -130,7 +130,7 @@ TEST(PolicyStoreReads, TheMachineFileIsTheMachineRoot) {
 }
 
 TEST(PolicyStoreReads, TheProgramsKeysAreThereToOpenEvenWhenTheFileNamesNone) {
-    PolicyStore store(ReadPolicy({}), ReadPolicy({}), Owned());
+    PolicyStore store(PolicyFile::Read({}), PolicyFile::Read({}), Owned());
     SettingsRegistry registry(store);
     EXPECT_TRUE(registry.OpenPath("\\Control Panel\\Mine", false));
     EXPECT_FALSE(registry.HasValue("Text"));
@@ -167,7 +167,7 @@ struct Fixture {
 };
 
 TEST(PolicyStoreWrite, KeepsOtherEntriesInOrderAndPutsTheProgramsOwnAfterThem) {
-    PolicyStore store(ReadPolicy(Fixture::UserFile()), ReadPolicy({}), Owned());
+    PolicyStore store(PolicyFile::Read(Fixture::UserFile()), PolicyFile::Read({}), Owned());
     SettingsRegistry registry(store);
     ASSERT_TRUE(registry.OpenPath("\\Software\\Policies\\Mine\\List", false));
     registry.WriteText("2", "b.exe");
@@ -176,17 +176,18 @@ TEST(PolicyStoreWrite, KeepsOtherEntriesInOrderAndPutsTheProgramsOwnAfterThem) {
 
     const PolicyStore::Written user = store.Write(PredefinedRoot::CurrentUser);
     // The soft entry gives Flag a value in the view, so it is written as a value.
-    EXPECT_EQ(user.bytes, Joined({PolHeader(), Fixture::Kept(),
-                                  Encoded({u"Software\\Policies\\Mine", u"Flag", kDword, Dword(9)}),
-                                  Encoded({u"Software\\Policies\\Mine\\List", u"**delvals.", kSz, Marker()}),
-                                  Encoded({u"Software\\Policies\\Mine\\List", u"1", kSz, Sz(u"a.exe")}),
-                                  Encoded({u"Software\\Policies\\Mine\\List", u"2", kSz, Sz(u"b.exe")}),
-                                  Encoded({u"Control Panel\\Mine", u"Text", kSz, Sz(u"200")})}));
+    EXPECT_EQ(user.file.Bytes(),
+              Joined({PolHeader(), Fixture::Kept(),
+                      Encoded({u"Software\\Policies\\Mine", u"Flag", kDword, Dword(9)}),
+                      Encoded({u"Software\\Policies\\Mine\\List", u"**delvals.", kSz, Marker()}),
+                      Encoded({u"Software\\Policies\\Mine\\List", u"1", kSz, Sz(u"a.exe")}),
+                      Encoded({u"Software\\Policies\\Mine\\List", u"2", kSz, Sz(u"b.exe")}),
+                      Encoded({u"Control Panel\\Mine", u"Text", kSz, Sz(u"200")})}));
     EXPECT_TRUE(user.changed);
 }
 
 TEST(PolicyStoreWrite, ClearedValuesAreStatedOrLeftOutAsOwned) {
-    PolicyStore store(ReadPolicy(Fixture::UserFile()), ReadPolicy({}), Owned());
+    PolicyStore store(PolicyFile::Read(Fixture::UserFile()), PolicyFile::Read({}), Owned());
     {
         SettingsRegistry registry(store);
         ASSERT_TRUE(registry.OpenPath("\\Software\\Policies\\Mine", false));
@@ -194,33 +195,33 @@ TEST(PolicyStoreWrite, ClearedValuesAreStatedOrLeftOutAsOwned) {
         EXPECT_TRUE(registry.RemoveKeyTree("\\Software\\Policies\\Mine\\List\\Sub"));
         EXPECT_TRUE(registry.RemoveKeyTree("\\Software\\Policies\\Mine\\List"));
     }
-    EXPECT_EQ(store.Write(PredefinedRoot::CurrentUser).bytes,
+    EXPECT_EQ(store.Write(PredefinedRoot::CurrentUser).file.Bytes(),
               Joined({PolHeader(), Fixture::Kept(),
                       Encoded({u"Software\\Policies\\Mine", u"**del.Flag", kSz, Marker()}),
                       Encoded({u"Software\\Policies\\Mine\\List", u"**delvals.", kSz, Marker()})}));
 }
 
 TEST(PolicyStoreWrite, AFileWrittenOnceIsAFixedPoint) {
-    PolicyStore first(ReadPolicy(Fixture::UserFile()), ReadPolicy({}), Owned());
-    const Bytes once = first.Write(PredefinedRoot::CurrentUser).bytes;
-    PolicyStore second(ReadPolicy(once), ReadPolicy({}), Owned());
+    PolicyStore first(PolicyFile::Read(Fixture::UserFile()), PolicyFile::Read({}), Owned());
+    const Bytes once = first.Write(PredefinedRoot::CurrentUser).file.Bytes();
+    PolicyStore second(PolicyFile::Read(once), PolicyFile::Read({}), Owned());
     const PolicyStore::Written again = second.Write(PredefinedRoot::CurrentUser);
-    EXPECT_EQ(again.bytes, once);
+    EXPECT_EQ(again.file.Bytes(), once);
     EXPECT_FALSE(again.changed);
 }
 
 TEST(PolicyStoreWrite, AMissingFileThatGetsNoEntryStaysMissing) {
-    PolicyStore store(ReadPolicy({}), ReadPolicy({}), Owned());
+    PolicyStore store(PolicyFile::Read({}), PolicyFile::Read({}), Owned());
     const PolicyStore::Written machine = store.Write(PredefinedRoot::LocalMachine);
     EXPECT_FALSE(machine.changed);
-    EXPECT_EQ(machine.bytes, PolHeader());
+    EXPECT_EQ(machine.file.Bytes(), PolHeader());
     const PolicyStore::Written user = store.Write(PredefinedRoot::CurrentUser);
     EXPECT_TRUE(user.changed);
 }
 
 TEST(PolicyStoreWrite, AChangeOutsideTheProgramsValuesIsRefusedNotDropped) {
     for (const char* key : {"\\Software\\Policies\\Other", "\\Software\\Policies\\Mine"}) {
-        PolicyStore store(ReadPolicy(Fixture::UserFile()), ReadPolicy({}), Owned());
+        PolicyStore store(PolicyFile::Read(Fixture::UserFile()), PolicyFile::Read({}), Owned());
         {
             SettingsRegistry registry(store);
             ASSERT_TRUE(registry.OpenPath(key, true));
@@ -229,17 +230,17 @@ TEST(PolicyStoreWrite, AChangeOutsideTheProgramsValuesIsRefusedNotDropped) {
         EXPECT_THROW(store.Write(PredefinedRoot::CurrentUser), std::logic_error) << key;
         EXPECT_FALSE(store.Write(PredefinedRoot::LocalMachine).changed);
     }
-    PolicyStore store(ReadPolicy(Fixture::UserFile()), ReadPolicy({}), Owned());
+    PolicyStore store(PolicyFile::Read(Fixture::UserFile()), PolicyFile::Read({}), Owned());
     SettingsRegistry registry(store);
     EXPECT_TRUE(registry.RemoveKeyTree("\\Software\\Policies\\Other"));
     EXPECT_THROW(store.Write(PredefinedRoot::CurrentUser), std::logic_error);
 }
 
 TEST(PolicyStoreWrite, KeysMadeAndReadAloneChangeNothing) {
-    const Bytes once = PolicyStore(ReadPolicy(Fixture::UserFile()), ReadPolicy({}), Owned())
+    const Bytes once = PolicyStore(PolicyFile::Read(Fixture::UserFile()), PolicyFile::Read({}), Owned())
                            .Write(PredefinedRoot::CurrentUser)
-                           .bytes;
-    PolicyStore store(ReadPolicy(once), ReadPolicy({}), Owned());
+                           .file.Bytes();
+    PolicyStore store(PolicyFile::Read(once), PolicyFile::Read({}), Owned());
     {
         SettingsRegistry registry(store);
         ASSERT_TRUE(registry.OpenPath("\\Software\\New\\Deep", true));

@@ -63,7 +63,7 @@ Bytes Deleted(const std::u16string& key, const std::u16string& value) {
 }
 
 struct PolicyOk : ::testing::Test {
-    PolicyStore store{ReadPolicy(UserFile()), ReadPolicy(MachineFile()), SettingsPolicyValues()};
+    PolicyStore store{PolicyFile::Read(UserFile()), PolicyFile::Read(MachineFile()), SettingsPolicyValues()};
     FakeForm form;
     std::string letters;
 };
@@ -95,7 +95,7 @@ TEST_F(PolicyOk, OkKeepsOtherEntriesByteForByteAndWritesTheProgramsAfterThem) {
     const PolicyStore::Written machine = store.Write(PredefinedRoot::LocalMachine);
     EXPECT_TRUE(user.changed);
     EXPECT_EQ(
-        user.bytes,
+        user.file.Bytes(),
         Joined({PolHeader(), Encoded(kOtherTemplate), Encoded(kOtherInOurKey), Encoded(kOtherOutside),
                 Encoded(kSoftAtOurValue), Encoded(kDeleteKeys),
                 Encoded({kExplorer, u"NoClose", kDword, Dword(1)}), Deleted(kExplorer, u"NoCommonGroups"),
@@ -118,8 +118,9 @@ TEST_F(PolicyOk, OkKeepsOtherEntriesByteForByteAndWritesTheProgramsAfterThem) {
                 Deleted(kNetwork, u"NoEntireNetwork"), Deleted(kNetwork, u"NoNetSetup"),
                 // The menu delay is off: no entry, and the older export's deletion is gone too.
                 Encoded({u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kSz, Sz(u"0")})}));
-    EXPECT_EQ(machine.bytes, Joined({PolHeader(), Encoded(kOtherMachine),
-                                     Encoded({kControl, u"WaitToKillServiceTimeout", kSz, Sz(u"5000")})}));
+    EXPECT_EQ(machine.file.Bytes(),
+              Joined({PolHeader(), Encoded(kOtherMachine),
+                      Encoded({kControl, u"WaitToKillServiceTimeout", kSz, Sz(u"5000")})}));
     // The machine file already ended with the program's entry as OK writes it.
     EXPECT_FALSE(machine.changed);
 }
@@ -130,7 +131,7 @@ TEST_F(PolicyOk, AClearedServiceTimeoutLeavesNoEntry) {
     ApplySettings(form, registry);
     const PolicyStore::Written machine = store.Write(PredefinedRoot::LocalMachine);
     EXPECT_TRUE(machine.changed);
-    EXPECT_EQ(machine.bytes, Joined({PolHeader(), Encoded(kOtherMachine)}));
+    EXPECT_EQ(machine.file.Bytes(), Joined({PolHeader(), Encoded(kOtherMachine)}));
 }
 
 TEST_F(PolicyOk, ASecondOkWithNothingChangedWritesNothing) {
@@ -138,9 +139,9 @@ TEST_F(PolicyOk, ASecondOkWithNothingChangedWritesNothing) {
         SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
         ApplySettings(form, registry);
     }
-    const Bytes user = store.Write(PredefinedRoot::CurrentUser).bytes;
-    const Bytes machine = store.Write(PredefinedRoot::LocalMachine).bytes;
-    PolicyStore again(ReadPolicy(user), ReadPolicy(machine), SettingsPolicyValues());
+    const Bytes user = store.Write(PredefinedRoot::CurrentUser).file.Bytes();
+    const Bytes machine = store.Write(PredefinedRoot::LocalMachine).file.Bytes();
+    PolicyStore again(PolicyFile::Read(user), PolicyFile::Read(machine), SettingsPolicyValues());
     FakeForm reloaded;
     SettingsRegistry registry = LoadSettings(reloaded, again, "Все пользователи", letters);
     EXPECT_EQ(reloaded.State(), form.State());
@@ -156,10 +157,10 @@ TEST_F(PolicyOk, TheExportMergesExactlyAsOkDoes) {
     form.users[0] = false;
     const std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
     const WrittenPolicyFiles exported =
-        WriteChosenSettings(ReadPolicy(UserFile()), ReadPolicy(MachineFile()), chosen);
+        WriteChosenSettings(PolicyFile::Read(UserFile()), PolicyFile::Read(MachineFile()), chosen);
     ApplySettings(form, registry);
-    EXPECT_EQ(exported.user.bytes, store.Write(PredefinedRoot::CurrentUser).bytes);
-    EXPECT_EQ(exported.machine.bytes, store.Write(PredefinedRoot::LocalMachine).bytes);
+    EXPECT_EQ(exported.user.file.Bytes(), store.Write(PredefinedRoot::CurrentUser).file.Bytes());
+    EXPECT_EQ(exported.machine.file.Bytes(), store.Write(PredefinedRoot::LocalMachine).file.Bytes());
 }
 
 }  // namespace
