@@ -11,6 +11,7 @@
 #include "app/hex_code.h"
 #include "app/system_library.h"
 #include "platform/atomic_file.h"
+#include "platform/file_contents.h"
 #include "platform/system_message.h"
 #include "platform/win32_text.h"
 #include "settings/export_plan.h"
@@ -38,6 +39,12 @@ void MakeFolder(const std::string& path) {
 std::string Joined(const std::string& folder, std::string_view name) {
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + std::string(name);
     return folder + "\\" + std::string(name);
+}
+
+// A file written into a subfolder made when missing.
+void WriteInto(const std::string& folder, const std::string& path, const PolicyOutput& file) {
+    MakeFolder(folder);
+    WriteFileAtomicallyInPieces(path, file.Pieces());
 }
 
 }  // namespace
@@ -106,13 +113,17 @@ void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs)
     const std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
     const std::optional<std::string> folder = dialogs.ChoosePolicyFolder(owner);
     if (!folder) return;
-    const std::string user = Joined(*folder, "User");
-    const std::string machine = Joined(*folder, "Machine");
-    MakeFolder(user);
-    MakeFolder(machine);
-    WriteFileAtomically(Joined(user, "Registry.pol"), RegistryPolBytes(chosen, PredefinedRoot::CurrentUser));
-    WriteFileAtomically(Joined(machine, "Registry.pol"),
-                        RegistryPolBytes(chosen, PredefinedRoot::LocalMachine));
+    const std::string userFolder = Joined(*folder, "User");
+    const std::string machineFolder = Joined(*folder, "Machine");
+    PolicyFileRead user{Joined(userFolder, "Registry.pol"), {}};
+    PolicyFileRead machine{Joined(machineFolder, "Registry.pol"), {}};
+    user.bytes = ReadFileIfPresent(user.path);
+    machine.bytes = ReadFileIfPresent(machine.path);
+    const std::string userPath = user.path;
+    const std::string machinePath = machine.path;
+    const PolicyFileWrites writes = ExportIntoPolicyFiles(std::move(user), std::move(machine), chosen);
+    if (writes.user) WriteInto(userFolder, userPath, *writes.user);
+    if (writes.machine) WriteInto(machineFolder, machinePath, *writes.machine);
 }
 
 bool HandleExportCommand(HWND window, WPARAM wParam, const FormPort& form, ExportDialogs& dialogs) {

@@ -49,7 +49,10 @@ void AddExportCommands(HWND window);
 void ExportRegFile(HWND owner, const FormPort& form, ExportDialogs& dialogs);
 
 // The Group Policy export: User\Registry.pol and Machine\Registry.pol in the chosen folder, the two
-// subfolders made when missing. Throws as ExportRegFile.
+// subfolders made when missing. Files already there (a copy of a GPO's folder) are merged into as OK
+// merges into a local policy: other programs' entries stay byte for byte. Throws as ExportRegFile, and
+// with a message naming the file and the byte where reading stopped for a file that is not a policy
+// file; then neither file is written.
 void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs);
 
 // For WM_SYSCOMMAND: runs the export wParam names and returns true, or returns false for any other

@@ -47,18 +47,20 @@ private:
     std::wstring path_;
 };
 
-void WriteAll(const std::wstring& path, std::span<const std::uint8_t> bytes) {
+void WriteAll(const std::wstring& path, std::span<const std::span<const std::uint8_t>> pieces) {
     UniqueKernelHandle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         file.release();
         ThrowLastError();
     }
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) ThrowLastError();
-        bytes = bytes.subspan(written);
+    for (std::span<const std::uint8_t> bytes : pieces) {
+        while (!bytes.empty()) {
+            DWORD written = 0;
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+            if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) ThrowLastError();
+            bytes = bytes.subspan(written);
+        }
     }
     // On disk before the rename: after a power cut the target is the old file or the whole new one.
     if (!FlushFileBuffers(file.get())) ThrowLastError();
@@ -77,10 +79,16 @@ void RefuseReadOnlyTarget(const std::wstring& target) {
 }  // namespace
 
 void WriteFileAtomically(std::string_view path, std::span<const std::uint8_t> bytes) {
+    const std::span<const std::uint8_t> whole[] = {bytes};
+    WriteFileAtomicallyInPieces(path, whole);
+}
+
+void WriteFileAtomicallyInPieces(std::string_view path,
+                                 std::span<const std::span<const std::uint8_t>> pieces) {
     const std::wstring target = Widen(path);
     RefuseReadOnlyTarget(target);
     TemporaryFile temporary(FolderOf(target));
-    WriteAll(temporary.Path(), bytes);
+    WriteAll(temporary.Path(), pieces);
     if (!MoveFileExW(temporary.Path().c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ThrowLastError();

@@ -11,5 +11,9 @@ namespace regtweak {
 // path is UTF-8. On failure the temporary file is gone, any earlier file at path is as it was, and a
 // std::runtime_error carries the system's message for the failing call.
 void WriteFileAtomically(std::string_view path, std::span<const std::uint8_t> bytes);
+// The same for a file given as pieces written one after another, so a large file made from another
+// needs no joined copy.
+void WriteFileAtomicallyInPieces(std::string_view path,
+                                 std::span<const std::span<const std::uint8_t>> pieces);
 
 }  // namespace regtweak

@@ -7,35 +7,18 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/registry_name.h"
 #include "platform/utf.h"
 
 namespace regtweak {
 namespace {
 
-// The registry's own limit on one key name, in UTF-16 code units.
-constexpr std::size_t kMaxKeyNameLength = 255;
-
 // Predefined handles look like Windows' own, so they never collide with the handles handed out.
 constexpr KeyHandle kCurrentUserHandle = 0x80000001;
 constexpr KeyHandle kLocalMachineHandle = 0x80000002;
 
-// The registry compares names by upper-casing each UTF-16 unit; this covers ASCII, Latin-1, Greek and
-// Cyrillic, which is what the program's names and its tests use.
-char16_t UpperUnit(char16_t c) {
-    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
-    if (c < 0x80) return c;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
-        (c >= 0x430 && c <= 0x44F))
-        return static_cast<char16_t>(c - 0x20);
-    if (c == 0xFF) return 0x178;
-    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-    return c;
-}
-
 std::u16string FoldName(std::string_view name) {
-    std::u16string units = Utf8ToUtf16(name);
-    std::transform(units.begin(), units.end(), units.begin(), UpperUnit);
-    return units;
+    return FoldRegistryName(name);
 }
 
 std::uint32_t Utf16Length(std::string_view name) {
@@ -52,11 +35,13 @@ struct Node {
     // A deleted key keeps it for the call log of its remaining handles.
     std::string fullPath;
     std::vector<std::shared_ptr<Node>> subkeys;  // insertion order
+    // The same subkeys by folded name, so a key with many thousands of subkeys (a policy file's keys
+    // below one vendor) finds each in constant time.
+    std::unordered_map<std::u16string, std::shared_ptr<Node>> subkeyIndex;
 
     std::shared_ptr<Node> FindSubkey(const std::u16string& foldedName) const {
-        for (const auto& sub : subkeys)
-            if (sub->folded == foldedName) return sub;
-        return nullptr;
+        const auto it = subkeyIndex.find(foldedName);
+        return it == subkeyIndex.end() ? nullptr : it->second;
     }
 
     // Values in insertion order, found by folded name through an index so that keys with many
@@ -133,23 +118,6 @@ private:
     mutable std::size_t erasedCount = 0;
     mutable std::unordered_map<std::u16string, std::size_t> valueIndex;
 };
-
-// Splits a key path into its names as the registry does: a leading backslash is refused, empty names
-// between backslashes are skipped (so "A\\\\B" is "A\\B" and a trailing backslash changes nothing),
-// and a name longer than the limit is refused; parts then holds the names before it.
-Status SplitPath(std::string_view path, std::vector<std::string_view>& parts) {
-    parts.clear();
-    if (!path.empty() && path.front() == '\\') return kBadPathname;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('\\', start), path.size());
-        const std::string_view part = path.substr(start, end - start);
-        if (Utf16Length(part) > kMaxKeyNameLength) return kInvalidParameter;
-        if (!part.empty()) parts.push_back(part);
-        start = end + 1;
-    }
-    return kSuccess;
-}
 
 std::string HexBytes(const std::vector<std::uint8_t>& data) {
     std::string out;
@@ -243,7 +211,7 @@ struct MemoryStore::Impl {
         if (const Status fault = Enter(call, fullPath, path)) return fault;
         std::shared_ptr<Node> node;
         if (const Status status = Live(base, node)) return status;
-        walked.badName = SplitPath(path, walked.parts);
+        walked.badName = SplitRegistryPath(path, walked.parts);
         if (walked.badName == kBadPathname) return walked.badName;
         walked.node = Walk(std::move(node), walked.parts, walked.found);
         return kSuccess;
@@ -274,6 +242,7 @@ struct MemoryStore::Impl {
         node->fullPath = parent.fullPath + "\\" + node->name;
         node->parent = &parent;
         parent.subkeys.push_back(node);
+        parent.subkeyIndex.emplace(node->folded, node);
         return node;
     }
 
@@ -291,7 +260,7 @@ struct MemoryStore::Impl {
         auto node = RootByName(keyPath.substr(0, slash));
         if (!node || slash == std::string_view::npos) return node;
         std::vector<std::string_view> parts;
-        if (SplitPath(keyPath.substr(slash + 1), parts) != kSuccess) return nullptr;
+        if (SplitRegistryPath(keyPath.substr(slash + 1), parts) != kSuccess) return nullptr;
         std::size_t found = 0;
         node = Walk(node, parts, found);
         if (found < parts.size() && !create) return nullptr;
@@ -399,6 +368,7 @@ Status MemoryStore::DeleteKey(KeyHandle base, std::string_view path) {
     if (!target->parent || !target->subkeys.empty() || impl_->IsDenied(*target)) return kAccessDenied;
     auto& siblings = target->parent->subkeys;
     siblings.erase(std::find(siblings.begin(), siblings.end(), target));
+    target->parent->subkeyIndex.erase(target->folded);
     target->deleted = true;
     target->parent = nullptr;
     return kSuccess;
@@ -448,6 +418,19 @@ void MemoryStore::PutValue(std::string_view keyPath, std::string_view name, std:
 
 void MemoryStore::PutKey(std::string_view keyPath) {
     impl_->FindPath(keyPath, true);
+}
+
+void MemoryStore::PutSubkeys(std::string_view keyPath, const std::vector<std::string>& names) {
+    const auto node = impl_->FindPath(keyPath, true);
+    if (!node) return;
+    for (const std::string& name : names)
+        if (!node->FindSubkey(FoldName(name))) Impl::AddSubkey(*node, name);
+}
+
+void MemoryStore::PutValues(std::string_view keyPath, std::vector<StoredValue> values) {
+    const auto node = impl_->FindPath(keyPath, true);
+    if (!node) return;
+    for (StoredValue& value : values) node->Set(value.name, value.type, std::move(value.data));
 }
 
 bool MemoryStore::KeyExists(std::string_view keyPath) const {

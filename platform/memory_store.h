@@ -74,6 +74,9 @@ public:
     void PutValue(std::string_view keyPath, std::string_view name, std::uint32_t type,
                   std::vector<std::uint8_t> data);  // creates the key path as needed
     void PutKey(std::string_view keyPath);
+    // Many subkeys or values of one key with one walk to it, so filling a large key costs its path once.
+    void PutSubkeys(std::string_view keyPath, const std::vector<std::string>& names);
+    void PutValues(std::string_view keyPath, std::vector<StoredValue> values);
     bool KeyExists(std::string_view keyPath) const;
     std::optional<StoredValue> GetValue(std::string_view keyPath, std::string_view name) const;
     std::vector<StoredValue> Values(std::string_view keyPath) const;  // enumeration order

@@ -1,6 +1,9 @@
 #include "settings/apply_settings.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,12 +82,11 @@ void Remove(SettingsRegistry& registry, const Setting& s) {
     if (s.kind == Kind::ProgramList) registry.RemoveKeyTree(KeyPathOf(kProgramListKey).path);
 }
 
-}  // namespace
-
-void ApplySettings(FormPort& form, SettingsRegistry& registry) {
+// Each setting is chosen as the walk reaches it, so a bad drive-letter box stops the write there.
+void ApplyEach(SettingsRegistry& registry, const std::function<ChosenSetting(const Setting&)>& choose) {
     registry.SelectRoot(PredefinedRoot::CurrentUser);
     ForEachSettingInItsKey(registry, kApplyOpenings, [&](const Setting& s, bool keyOpen) {
-        const ChosenSetting chosen = ChooseSetting(form, s);
+        const ChosenSetting chosen = choose(s);
         if (!keyOpen) {
             // A set setting fails as its write would have; a cleared one has nothing to delete, and the
             // write goes on.
@@ -96,6 +98,22 @@ void ApplySettings(FormPort& form, SettingsRegistry& registry) {
         } else {
             Remove(registry, s);
         }
+    });
+}
+
+}  // namespace
+
+void ApplySettings(FormPort& form, SettingsRegistry& registry) {
+    ApplyEach(registry, [&form](const Setting& s) { return ChooseSetting(form, s); });
+}
+
+void ApplyChosenSettings(std::span<const ChosenSetting> chosen, SettingsRegistry& registry) {
+    ApplyEach(registry, [chosen](const Setting& s) {
+        const auto found = std::find_if(chosen.begin(), chosen.end(),
+                                        [&s](const ChosenSetting& c) { return c.setting == &s; });
+        if (found == chosen.end())
+            throw std::invalid_argument("no chosen setting for " + std::string(s.value));
+        return *found;
     });
 }
 

@@ -2,7 +2,10 @@
 // Writes what the window shows into the registry: every setting in catalogue order, its value stored
 // when the mark is set and deleted when it is clear.
 
+#include <span>
+
 #include "platform/settings_registry.h"
+#include "settings/chosen_setting.h"
 #include "settings/form_port.h"
 
 namespace regtweak {
@@ -12,5 +15,9 @@ namespace regtweak {
 // also for a set setting whose key cannot be opened) or ERangeError for a non-letter among the drive
 // letters.
 void ApplySettings(FormPort& form, SettingsRegistry& registry);
+
+// The same write for settings chosen beforehand (ChooseAllSettings), as the exports have them. Throws
+// std::invalid_argument when a setting of the catalogue has no ChosenSetting.
+void ApplyChosenSettings(std::span<const ChosenSetting> chosen, SettingsRegistry& registry);
 
 }  // namespace regtweak

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_contents.h"
 #include "platform/system_message.h"
 #include "platform/utf.h"
 
@@ -95,6 +96,25 @@ TEST_F(AtomicFile, WritesAnEmptyFile) {
     WriteFileAtomically(Utf8(target), {});
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST_F(AtomicFile, WritesPiecesOneAfterAnother) {
+    const fs::path target = folder_ / L"pieces.pol";
+    const std::vector<std::uint8_t> big(3u << 20, 'b');  // more than one write call holds
+    const std::vector<std::uint8_t> small = Bytes("end");
+    const std::vector<std::span<const std::uint8_t>> pieces{big, {}, small};
+    WriteFileAtomicallyInPieces(Utf8(target), pieces);
+    EXPECT_EQ(Contents(target), std::string(3u << 20, 'b') + "end");
+    EXPECT_TRUE(Others({L"pieces.pol"}).empty());
+}
+
+TEST_F(AtomicFile, ReadsAWholeFileOrTellsItIsMissing) {
+    const fs::path target = folder_ / L"Прочитано.pol";
+    std::ofstream(target, std::ios::binary) << std::string("PReg\x01\0\0\0", 8);
+    EXPECT_EQ(ReadFileIfPresent(Utf8(target)), Bytes(std::string("PReg\x01\0\0\0", 8)));
+    EXPECT_EQ(ReadFileIfPresent(Utf8(folder_ / L"missing.pol")), std::nullopt);
+    EXPECT_EQ(ReadFileIfPresent(Utf8(folder_ / L"no folder" / L"Registry.pol")), std::nullopt);
+    EXPECT_THROW(ReadFileIfPresent(Utf8(folder_)), std::runtime_error);
 }
 
 // Each failure must leave what was there and no temporary file, and report the system's own words.

@@ -100,6 +100,44 @@ TEST_F(ExportCommands, PolicyFilesGoToUserAndMachine) {
     EXPECT_NE(machine.find(Utf16Le(u"WaitToKillServiceTimeout")), std::string::npos);
 }
 
+// A folder that holds a GPO's files already: other programs' entries stay where they are, byte for byte,
+// and the program's follow them.
+TEST_F(ExportCommands, PolicyFilesAlreadyThereAreMergedInto) {
+    dialogs_.policyFolder = PathOf(folder_);
+    fs::create_directories(folder_ / L"User");
+    const std::string other =
+        std::string("PReg\x01\x00\x00\x00", 8) + Utf16Le(u"[Software\\Policies\\Vendor") +
+        std::string(2, '\0') + Utf16Le(u";Value") + std::string(2, '\0') + Utf16Le(u";") +
+        std::string("\x04\x00\x00\x00", 4) + Utf16Le(u";") + std::string("\x04\x00\x00\x00", 4) +
+        Utf16Le(u";") + std::string("\x07\x00\x00\x00", 4) + Utf16Le(u"]");
+    std::ofstream(folder_ / L"User" / L"Registry.pol", std::ios::binary) << other;
+    ExportPolicyFiles(nullptr, form_, dialogs_);
+    const std::string user = Contents(folder_ / L"User" / L"Registry.pol");
+    EXPECT_EQ(user.substr(0, other.size()), other);
+    EXPECT_NE(user.find(Utf16Le(u"NoClose"), other.size()), std::string::npos);
+    EXPECT_NE(Contents(folder_ / L"Machine" / L"Registry.pol").find(Utf16Le(u"WaitToKillServiceTimeout")),
+              std::string::npos);
+}
+
+TEST_F(ExportCommands, ADamagedPolicyFileIsRefusedAndNothingIsWritten) {
+    dialogs_.policyFolder = PathOf(folder_);
+    fs::create_directories(folder_ / L"Machine");
+    const std::string damaged = std::string("PReg\x01\x00\x00\x00", 8) + Utf16Le(u"[Key");
+    std::ofstream(folder_ / L"Machine" / L"Registry.pol", std::ios::binary) << damaged;
+    try {
+        ExportPolicyFiles(nullptr, form_, dialogs_);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        const std::string path = PathOf(folder_ / L"Machine" / L"Registry.pol");
+        EXPECT_EQ(std::string(e.what()),
+                  "Файл \"" + path +
+                      "\" не является файлом политики: чтение остановлено на байте 16 "
+                      "(файл обрывается посреди записи). Файл оставлен без изменений.");
+    }
+    EXPECT_EQ(Contents(folder_ / L"Machine" / L"Registry.pol"), damaged);
+    EXPECT_FALSE(fs::exists(folder_ / L"User"));
+}
+
 // OK's own encoding decides: a non-letter gives "Range check error" before any dialog, and no file.
 TEST_F(ExportCommands, BadDriveLettersStopBothExportsBeforeTheDialog) {
     form_.user[3] = true;

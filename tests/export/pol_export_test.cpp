@@ -13,6 +13,12 @@
 #include <string_view>
 
 #include "export_states.h"
+#include "fake_form.h"
+#include "platform/policy/policy_store.h"
+#include "settings/apply_settings.h"
+#include "settings/load_settings.h"
+#include "settings/policy_values.h"
+#include "tests/support/policy_bytes.h"
 
 namespace regtweak::testing {
 namespace {
@@ -64,13 +70,11 @@ constexpr std::string_view kAllOffUser =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\t**del.NoDispSettingsPage\t1\t4\t \n"
     "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\t**del.NoSecCPL\t1\t4\t \n"
     "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network\t**del.NoEntireNetwork\t1\t4\t \n"
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network\t**del.NoNetSetup\t1\t4\t \n"
-    "Control Panel\\Desktop\t**del.MenuShowDelay\t1\t4\t \n"
-    "Control Panel\\Desktop\\WindowMetrics\t**del.MinAnimate\t1\t4\t \n";
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network\t**del.NoNetSetup\t1\t4\t \n";
 
-constexpr std::string_view kAllOffMachine =
-    "header PReg 1\n"
-    "SYSTEM\\CurrentControlSet\\Control\t**del.WaitToKillServiceTimeout\t1\t4\t \n";
+// The three values outside the Policies keys travel as no entry at all when cleared: the Group Policy
+// client would otherwise delete each person's own value at every refresh.
+constexpr std::string_view kAllOffMachine = "header PReg 1\n";
 
 constexpr std::string_view kAllOnUser =
     "header PReg 1\n"
@@ -153,6 +157,31 @@ TEST(PolExport, EmptyListClearsTheKeyAndAddsNothing) {
 TEST(PolExport, EmptyTextIsTheTerminatorAlone) {
     const std::string out = ReadPol(RegistryPolBytes(AllOn(), PredefinedRoot::LocalMachine), "EmptyText.pol");
     EXPECT_EQ(out, "header PReg 1\nSYSTEM\\CurrentControlSet\\Control\tWaitToKillServiceTimeout\t1\t2\t\n");
+}
+
+// OK on a local policy that other programs also write: the reader sees their entries first, untouched,
+// then the program's own exactly as the export writes them for the same window.
+TEST(PolExport, ReaderSeesWhatOkOnAPolicyWrites) {
+    const Bytes foreign = PolFile({
+        {u"Software\\Policies\\Microsoft\\Windows\\Explorer", u"NoNewAppAlert", 4, Dword(1)},
+        {u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", u"NoRun", 4, Dword(1)},
+        {u"Control Panel\\Desktop", u"Wallpaper", 1, Sz(u"C:\\обои.bmp")},
+    });
+    PolicyStore store(PolicyFile::Read(foreign), PolicyFile::Read({}), SettingsPolicyValues());
+    FakeForm form;
+    std::string letters;
+    SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
+    ASSERT_TRUE(form.user[9]);
+    form.user[9] = false;
+    ApplySettings(form, registry);
+    const std::string out = ReadPol(store.Write(PredefinedRoot::CurrentUser).file.Bytes(), "Ok.user.pol");
+    EXPECT_EQ(out,
+              "header PReg 1\n"
+              "Software\\Policies\\Microsoft\\Windows\\Explorer\tNoNewAppAlert\t4\t4\t1\n"
+              "Control Panel\\Desktop\tWallpaper\t1\t24\tC:\\обои.bmp\n" +
+                  std::string(kAllOffUser.substr(std::string_view("header PReg 1\n").size())));
+    EXPECT_EQ(ReadPol(store.Write(PredefinedRoot::LocalMachine).file.Bytes(), "Ok.machine.pol"),
+              kAllOffMachine);
 }
 
 }  // namespace

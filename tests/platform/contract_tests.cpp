@@ -323,21 +323,6 @@ TEST_P(StoreContract, ListValueNamesGivesTheStoredNamesAfterClearing) {
     EXPECT_TRUE(names.empty());
 }
 
-TEST_P(StoreContract, AKeyWithoutFullAccessCannotBeOpened) {
-    Put("Software\\Open", "V", kRegDword, Le32(3));
-    MakeKey("Software\\Locked");
-    std::string why;
-    // Every store of the suite can take access away: the memory store by its fault hook, the real
-    // registry (Windows, and Wine's too) by the key's access list.
-    ASSERT_TRUE(under_->DenyAccess(PredefinedRoot::CurrentUser, "Software\\Locked", why)) << why;
-    SettingsRegistry reg(Store());
-    ASSERT_TRUE(reg.OpenPath("\\Software\\Open", false));
-    EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", false));
-    EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", true));
-    EXPECT_EQ(reg.CurrentPath(), "Software\\Open");
-    EXPECT_EQ(reg.ReadDword("V"), 3);
-}
-
 TEST_P(StoreContract, MovingHandsTheCurrentKeyOver) {
     Put("Software\\Moved", "V", kRegDword, Le32(4));
     SettingsRegistry first(Store());
@@ -480,11 +465,32 @@ TEST_P(StoreContract, PathsAreParsedAsTheSystemParsesThem) {
     Store().CloseKey(key);
 }
 
+// ---- Access lists: every store but the policy store, whose files hold none -------------------------
+
+class StoreAccessContract : public StoreContract {};
+
+TEST_P(StoreAccessContract, AKeyWithoutFullAccessCannotBeOpened) {
+    Put("Software\\Open", "V", kRegDword, Le32(3));
+    MakeKey("Software\\Locked");
+    std::string why;
+    // Every store of this suite can take access away: the memory store by its fault hook, the real
+    // registry (Windows, and Wine's too) by the key's access list.
+    ASSERT_TRUE(under_->DenyAccess(PredefinedRoot::CurrentUser, "Software\\Locked", why)) << why;
+    SettingsRegistry reg(Store());
+    ASSERT_TRUE(reg.OpenPath("\\Software\\Open", false));
+    EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", false));
+    EXPECT_FALSE(reg.OpenPath("\\Software\\Locked", true));
+    EXPECT_EQ(reg.CurrentPath(), "Software\\Open");
+    EXPECT_EQ(reg.ReadDword("V"), 3);
+}
+
 std::string StoreName(const ::testing::TestParamInfo<StoreFactory>& info) {
     return info.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::ValuesIn(StoresUnderTest()), StoreName);
+INSTANTIATE_TEST_SUITE_P(Stores, StoreAccessContract, ::testing::ValuesIn(StoresWithAccessLists()),
+                         StoreName);
 
 }  // namespace
 }  // namespace regtweak::test

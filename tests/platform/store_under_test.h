@@ -33,12 +33,18 @@ inline void PrintTo(const StoreFactory& factory, std::ostream* out) {
 }
 
 std::unique_ptr<StoreUnderTest> MakeMemoryStoreUnderTest();
+// A local policy's two Registry.pol files holding other programs' entries in keys the suite never uses.
+std::unique_ptr<StoreUnderTest> MakePolicyStoreUnderTest();
 #ifdef _WIN32
 // The real registry, with both predefined roots redirected to a scratch key for the test's lifetime.
 std::unique_ptr<StoreUnderTest> MakeWin32StoreUnderTest();
 #endif
 
-// Every store this build can test: the memory store everywhere, the real registry on Windows.
+// Every store this build can test: the memory store and the policy store everywhere, the real registry
+// on Windows.
 std::vector<StoreFactory> StoresUnderTest();
+// The stores whose keys can be locked: a policy file holds no access lists, so the policy store has
+// none to refuse an open with, and its tests of locked keys are left out.
+std::vector<StoreFactory> StoresWithAccessLists();
 
 }  // namespace regtweak::test

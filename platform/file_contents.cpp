@@ -1,0 +1,42 @@
+#include "platform/file_contents.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/system_message.h"
+#include "platform/win32_handles.h"
+#include "platform/win32_text.h"
+
+namespace regtweak {
+
+std::optional<std::vector<std::uint8_t>> ReadFileIfPresent(std::string_view path) {
+    // Other programs may hold the file open for writing (the policy editor keeps its files open while
+    // it runs); sharing everything lets the program read what is on disk now.
+    UniqueKernelHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        throw std::runtime_error(SystemMessage(error));
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) throw std::runtime_error(SystemMessage(GetLastError()));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        if (!ReadFile(file.get(), bytes.data() + done, chunk, &read, nullptr))
+            throw std::runtime_error(SystemMessage(GetLastError()));
+        if (read == 0) break;  // the file shrank while it was read
+        done += read;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+}  // namespace regtweak

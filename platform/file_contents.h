@@ -1,0 +1,17 @@
+#pragma once
+// Reading a whole file at once, for the files the program changes by replacing them whole (a policy's
+// Registry.pol and gpt.ini): read all of it, decide, then write it atomically or not at all.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace regtweak {
+
+// The bytes of the file at path (UTF-8), or nothing when neither it nor its folder exists. Any other
+// failure (access denied, a folder by that name, a file held open by a program that shares no reading)
+// throws std::runtime_error with the system's message.
+std::optional<std::vector<std::uint8_t>> ReadFileIfPresent(std::string_view path);
+
+}  // namespace regtweak

@@ -1,0 +1,341 @@
+// One local policy per input: its two Registry.pol files (arbitrary bytes, or files made from a registry
+// with every special form mixed in and perhaps one byte spoiled) read as the export and OK read them, the
+// user's edits, OK, and a gpt.ini of arbitrary text updated. What must hold:
+//  - nothing crashes;
+//  - a file that is not a policy file is refused naming it and a byte inside it, before anything is
+//    decided, so nothing is written;
+//  - a file read whole writes back byte for byte;
+//  - loading never throws and shows what a memory store filled with the file's values shows;
+//  - after OK every entry outside the program's keys is still there, in order and byte for byte, the
+//    program's own follow them, both files read again, and loading them shows the window;
+//  - a gpt.ini is refused or updated, and a second update lists the registry extension no second time.
+// Broken rules are counted and reported as the load-and-apply fuzzer does.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "platform/errors.h"
+#include "platform/memory_store.h"
+#include "platform/policy/gpt_ini.h"
+#include "platform/policy/policy_forms.h"
+#include "platform/policy/policy_store.h"
+#include "platform/policy/policy_tree.h"
+#include "platform/policy/policy_writer.h"
+#include "platform/utf.h"
+#include "settings/apply_settings.h"
+#include "settings/export_plan.h"
+#include "settings/load_settings.h"
+#include "settings/pol_export.h"
+#include "settings/policy_values.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace regtweak::fuzz {
+namespace {
+
+using testing::FakeForm;
+using testing::FormState;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Tally {
+    std::uint64_t states = 0;
+    std::uint64_t violations = 0;
+    std::uint64_t refused = 0;
+    std::uint64_t oks = 0;  // states that reached OK on the policy
+    ~Tally() {
+        std::fprintf(stderr,
+                     "regtweak-fuzz: states tried %llu, violations %llu, files refused %llu, OKs %llu\n",
+                     static_cast<unsigned long long>(states), static_cast<unsigned long long>(violations),
+                     static_cast<unsigned long long>(refused), static_cast<unsigned long long>(oks));
+    }
+};
+Tally tally;
+
+void Violation(const std::uint8_t* data, std::size_t size, const std::string& what) {
+    ++tally.violations;
+    if (tally.violations <= 20) std::fprintf(stderr, "VIOLATION: %s\n", what.c_str());
+    if (const char* dir = std::getenv("REGTWEAK_FUZZ_VIOLATIONS")) {
+        std::ofstream out(std::string(dir) + "/policy-violation-" + std::to_string(tally.violations),
+                          std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+}
+
+// The special forms, mixed among a key's values.
+void AddForms(FuzzedDataProvider& input, PolicyWriter& file, const std::string& key,
+              const std::vector<StoredValue>& values) {
+    const Bytes marker = Utf8ToRegistryBytes(" ");
+    auto someName = [&]() -> std::string {
+        if (!values.empty() && input.ConsumeBool())
+            return values[input.ConsumeIntegralInRange<std::size_t>(0, values.size() - 1)].name;
+        return std::string(
+            kCatalogue[input.ConsumeIntegralInRange<std::size_t>(0, kCatalogue.size() - 1)].value);
+    };
+    switch (input.ConsumeIntegralInRange(0, 9)) {
+        case 0:
+            file.Add(key, std::string(kDeleteValuePrefix) + someName(), kRegSz, marker);
+            break;
+        case 1:
+            file.Add(key, input.PickValueInArray({"**delvals.", "**DelVals", "**delvals. "}), kRegSz, marker);
+            break;
+        case 2:
+            file.Add(key, "**soft." + someName(), kRegDword,
+                     DwordData(input.ConsumeIntegral<std::uint8_t>()));
+            break;
+        case 3:
+            file.Add(key, "**DeleteValues", kRegSz, Utf8ToRegistryBytes(someName() + ";" + someName()));
+            break;
+        case 4:
+            file.Add(key, "**DeleteKeys", kRegSz,
+                     Utf8ToRegistryBytes(input.PickValueInArray({"RestrictRun", "Sub", "Policies"})));
+            break;
+        case 5:
+            file.Add(key, input.PickValueInArray({"**SecureKey", "**unknown.x", ""}), kRegDword,
+                     DwordData(1));
+            break;
+        default:
+            break;
+    }
+}
+
+// A registry as the fuzzer makes them, written out as the two files with the forms mixed in.
+std::pair<Bytes, Bytes> BuiltFiles(FuzzedDataProvider& input, Reach& reach) {
+    MemoryStore registry;
+    BuildRegistry(input, reach, registry);
+    PolicyWriter user;
+    PolicyWriter machine;
+    registry.VisitKeys([&](const std::string& path, const std::vector<StoredValue>& values) {
+        const bool isUser = path.rfind("HKCU\\", 0) == 0;
+        if (!isUser && path.rfind("HKLM\\", 0) != 0) return;
+        const std::string key = path.substr(5);
+        PolicyWriter& file = isUser ? user : machine;
+        AddForms(input, file, key, values);
+        for (const StoredValue& value : values) {
+            file.Add(key, value.name, value.type, value.data);
+            AddForms(input, file, key, values);
+        }
+    });
+    return {user.Join({}), machine.Join({})};
+}
+
+void Spoil(FuzzedDataProvider& input, Bytes& file) {
+    if (file.empty()) return;
+    file[input.ConsumeIntegralInRange<std::size_t>(0, file.size() - 1)] =
+        input.ConsumeIntegral<std::uint8_t>();
+}
+
+// The form after loading from a store into a window that showed before.
+FormState Loaded(RegistryStore& store, const FormState& before = {}) {
+    FakeForm form;
+    static_cast<FormState&>(form) = before;
+    std::string letters;
+    SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
+    return form.State();
+}
+
+// The same file's values put into a memory store key by key, all at once.
+void FillEagerly(const PolicyFile& file, std::string_view root, MemoryStore& store) {
+    const PolicyTree tree(file);
+    for (std::size_t key = 0; key < tree.Size(); ++key) {
+        if (tree.At(key).gone) continue;
+        const std::string path =
+            tree.At(key).path.empty() ? std::string(root) : std::string(root) + "\\" + tree.At(key).path;
+        store.PutKey(path);
+        store.PutValues(path, tree.ValuesOf(key));
+    }
+}
+
+const std::vector<OwnedPolicyValue>& Owned() {
+    static const std::vector<OwnedPolicyValue> owned = SettingsPolicyValues();
+    return owned;
+}
+
+bool InProgramsKeys(const PolicyEntry& entry, PredefinedRoot root) {
+    for (const OwnedPolicyValue& owned : Owned())
+        if (owned.root == root && PolicyTree::FoldedPath(owned.key) == PolicyTree::FoldedPath(entry.key))
+            return true;
+    return false;
+}
+
+// Every entry of before outside the program's keys is in after, in order and byte for byte, and
+// everything after the last of them is in the program's keys.
+std::string CheckKept(const PolicyDocument& before, const Bytes& afterBytes, PredefinedRoot root) {
+    const PolicyDocument after = ReadPolicy(afterBytes);
+    std::size_t next = 0;
+    auto bytesOf = [](const PolicyDocument& doc, const PolicyEntry& e) {
+        return Bytes(doc.bytes.begin() + static_cast<std::ptrdiff_t>(e.source->begin),
+                     doc.bytes.begin() + static_cast<std::ptrdiff_t>(e.source->end));
+    };
+    for (const PolicyEntry& entry : before.entries) {
+        if (next < after.entries.size() && bytesOf(after, after.entries[next]) == bytesOf(before, entry)) {
+            ++next;
+        } else if (!InProgramsKeys(entry, root)) {
+            return "an entry of another program was lost: " + entry.key + " " + entry.value;
+        }
+    }
+    for (; next < after.entries.size(); ++next)
+        if (!InProgramsKeys(after.entries[next], root))
+            return "an entry outside the program's keys appeared: " + after.entries[next].key;
+    return {};
+}
+
+FormState ExpectedReload(FormState window) {
+    if (window.user[3]) {
+        std::string& letters = window.driveLetters;
+        std::sort(letters.begin(), letters.end());
+        letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+    }
+    if (!window.user[15]) window.programs.clear();
+    return window;
+}
+
+void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider& input, Reach& reach) {
+    const auto violation = [&](const std::string& what) { Violation(data, size, what); };
+    const auto mode = input.ConsumeIntegral<std::uint8_t>();
+    Bytes user;
+    Bytes machine;
+    if (mode & 1) {
+        std::tie(user, machine) = BuiltFiles(input, reach);
+        if (mode & 2) Spoil(input, input.ConsumeBool() ? user : machine);
+    } else {
+        // Arbitrary bytes, now and then after a good header, so the entries get read too.
+        const Bytes header{'P', 'R', 'e', 'g', 1, 0, 0, 0};
+        user = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 512));
+        machine = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 64));
+        if (mode & 2) user.insert(user.begin(), header.begin(), header.end());
+    }
+    FakeForm form;
+    EditWindow(input, reach, form);
+    std::vector<ChosenSetting> chosen;
+    try {
+        chosen = ChooseAllSettings(form);
+    } catch (const ERangeError&) {
+        return;  // the export stops before it reads any file
+    }
+
+    // The export: both files read whole first.
+    PolicyFileWrites writes;
+    try {
+        writes = ExportIntoPolicyFiles({"U\\Registry.pol", user}, {"M\\Registry.pol", machine}, chosen);
+    } catch (const std::runtime_error& e) {
+        ++tally.refused;
+        const std::string message = e.what();
+        bool named = false;
+        for (const auto& [path, bytes] :
+             {std::pair{"U\\Registry.pol", &user}, std::pair{"M\\Registry.pol", &machine}}) {
+            try {
+                ReadPolicy(*bytes);
+            } catch (const PolicyReadError& error) {
+                if (error.offset > bytes->size()) violation("a refusal beyond the end of the file");
+                named = message.find(path) != std::string::npos &&
+                        message.find("на байте " + std::to_string(error.offset) + " ") != std::string::npos;
+                break;
+            }
+        }
+        if (!named) violation("a refusal that names no damaged file and its byte: " + message);
+        return;
+    }
+    const PolicyDocument userDoc = ReadPolicy(user);
+    const PolicyDocument machineDoc = ReadPolicy(machine);
+    if (!user.empty() && WritePolicy(userDoc) != user) violation("a file read whole does not write back");
+    if (!machine.empty() && WritePolicy(machineDoc) != machine)
+        violation("a file read whole does not write back");
+
+    // Loading through the store shows what a memory store filled at once shows.
+    PolicyStore store(PolicyFile::Read(user), PolicyFile::Read(machine), Owned());
+    MemoryStore eager;
+    FillEagerly(store.File(PredefinedRoot::CurrentUser), "HKCU", eager);
+    FillEagerly(store.File(PredefinedRoot::LocalMachine), "HKLM", eager);
+    for (const OwnedPolicyValue& owned : Owned())
+        eager.PutKey((owned.root == PredefinedRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + owned.key);
+    FormState shown;
+    try {
+        shown = Loaded(store);
+        if (shown != Loaded(eager)) violation("the policy store loads otherwise than a filled memory store");
+    } catch (const std::exception& e) {
+        violation(std::string("loading threw: ") + e.what());
+        return;
+    }
+
+    // OK on the policy, and what it leaves.
+    FakeForm window;
+    static_cast<FormState&>(window) = form.State();
+    try {
+        SettingsRegistry registry(store);
+        ApplySettings(window, registry);
+    } catch (const std::exception& e) {
+        violation(std::string("OK on a policy failed: ") + e.what());
+        return;
+    }
+    ++tally.oks;
+    const PolicyStore::Written userAfter = store.Write(PredefinedRoot::CurrentUser);
+    const PolicyStore::Written machineAfter = store.Write(PredefinedRoot::LocalMachine);
+    try {
+        if (const std::string lost = CheckKept(userDoc, userAfter.file.Bytes(), PredefinedRoot::CurrentUser);
+            !lost.empty())
+            violation("user file: " + lost);
+        if (const std::string lost =
+                CheckKept(machineDoc, machineAfter.file.Bytes(), PredefinedRoot::LocalMachine);
+            !lost.empty())
+            violation("machine file: " + lost);
+        PolicyStore reread(PolicyFile::Read(userAfter.file.Bytes()),
+                           PolicyFile::Read(machineAfter.file.Bytes()), Owned());
+        FormState again = Loaded(reread, window.State());
+        again.caption = window.caption;
+        if (again != ExpectedReload(window.State())) violation("loading what OK wrote shows another window");
+    } catch (const PolicyReadError& e) {
+        violation(std::string("OK wrote a file that does not read: ") + e.what());
+    }
+    if (writes.user && writes.user->Bytes() != userAfter.file.Bytes())
+        violation("the export and OK wrote different user files");
+}
+
+void CheckGptIni(const std::uint8_t* data, std::size_t size, FuzzedDataProvider& input) {
+    const PolicyHalves halves{input.ConsumeBool(), input.ConsumeBool()};
+    const std::string text = input.ConsumeRandomLengthString(1024);
+    std::string once;
+    try {
+        once = UpdateGptIni(text, halves);
+    } catch (const GptIniError& e) {
+        if (e.line == 0) Violation(data, size, "a gpt.ini refused at no line");
+        return;
+    }
+    if (!halves.user && !halves.machine) {
+        if (once != text) Violation(data, size, "a gpt.ini changed with nothing written");
+        return;
+    }
+    const auto count = [](const std::string& s) {
+        std::size_t n = 0;
+        for (std::size_t at = s.find("35378EAC"); at != std::string::npos; at = s.find("35378EAC", at + 1))
+            ++n;
+        return n;
+    };
+    try {
+        const std::string twice = UpdateGptIni(once, halves);
+        if (count(twice) != count(once))
+            Violation(data, size, "a second gpt.ini update listed the extension again");
+    } catch (const GptIniError& e) {
+        Violation(data, size, std::string("a gpt.ini the program wrote does not read: ") + e.what());
+    }
+}
+
+}  // namespace
+}  // namespace regtweak::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ++regtweak::fuzz::tally.states;
+    FuzzedDataProvider input(data, size);
+    regtweak::fuzz::Reach reach = regtweak::fuzz::Reach::Of(data, size);
+    if (input.ConsumeIntegralInRange(0, 7) == 0) {
+        regtweak::fuzz::CheckGptIni(data, size, input);
+    } else {
+        regtweak::fuzz::CheckPolicy(data, size, input, reach);
+    }
+    return 0;
+}
