@@ -12,6 +12,7 @@
 #include "app/targets/start_target.h"
 #include "app/targets/win32_user_targets.h"
 #include "app/win32_dialogs.h"
+#include "platform/policy/local_policy_machine.h"
 #include "platform/win32_security.h"
 #include "platform/win32_store.h"
 
@@ -24,7 +25,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
     regtweak::Win32ExportDialogs exportDialogs;
     regtweak::Win32Store registry;
-    regtweak::Win32UserTargets userTargets(registry);
+    regtweak::Win32UserTargets userTargets(registry, regtweak::ThisMachine());
     int status = 0;
     regtweak::RunHandler(dialogs, [&] {
         regtweak::StartTarget start = regtweak::OpenStartTarget(dialogs, userTargets);

@@ -48,6 +48,7 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options)
     if (!options_.isUserAdmin || !options_.logonUserName || options_.store == nullptr) {
         throw std::invalid_argument("TForm1 needs the administrator check, the user name and a registry");
     }
+    startedOnTarget_ = options_.target != nullptr;
     target_ = options_.target ? std::move(options_.target)
                               : MakeRunningUserTarget(*options_.store, options_.logonUserName());
     // LoadSettings and the drive-letter display reach the window through Form1 while it is built.
@@ -286,6 +287,12 @@ void TForm1::Show() {
         KeepPaneOutOfReach();
         CreateValueEditors();
     });
+    // Mounts that copies of the program killed with a profile mounted left behind are let go of at every
+    // start; one with options did so before its target was opened.
+    if (options_.userTargets != nullptr && !startedOnTarget_) {
+        for (const std::string& failure : options_.userTargets->UnloadAbandoned())
+            dialogs_.ShowError(failure);
+    }
 }
 
 void TForm1::Terminate() {

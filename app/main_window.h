@@ -174,6 +174,8 @@ private:
     bool terminateRequested_ = false;
     // Whose registry the window shows and OK writes.
     std::unique_ptr<Target> target_;
+    // Whether the command line named the target (and so let go of abandoned mounts before the window).
+    bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.
     FormState loaded_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.

@@ -110,7 +110,7 @@ void TForm1::BitBtn1Click() {
         // What the session takes is the state just written, before the reload can change what the window
         // shows.
         const SessionSettings session = SessionSettingsOf(ChooseAllSettings(*this));
-        LoadFrom(store, FormStateOf(*this));
+        LoadFrom(target_->Commit(), FormStateOf(*this));
         // The registry holds the choice now; the running shell and session are told without writing it
         // again. Another user's settings must never change the session of the administrator who runs
         // the program.

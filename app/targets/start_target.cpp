@@ -17,8 +17,9 @@ namespace regtweak {
 StartTarget OpenStartTarget(Dialogs& dialogs, Win32UserTargets& targets) {
     // The runtime has split the command line already, by the same rules as CommandLineToArgvW, which
     // would make every start load shell32.
+    if (__argc <= 1 || __wargv == nullptr) return {};
     std::vector<std::string> args;
-    for (int i = 1; i < __argc && __wargv != nullptr; ++i) args.push_back(Narrow(__wargv[i]));
+    for (int i = 1; i < __argc; ++i) args.push_back(Narrow(__wargv[i]));
     const auto parsed = ParseCommandLine(args);
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
         dialogs.ShowError(error->message);
@@ -26,8 +27,8 @@ StartTarget OpenStartTarget(Dialogs& dialogs, Win32UserTargets& targets) {
     }
     // Without administrator rights the window refuses the start by itself, as it always has.
     if (!IsUserAdmin()) return {};
-    // A copy killed while it had a profile mounted, or ended with the session, left it mounted: that
-    // profile's owner would get a temporary profile at the next logon.
+    // A copy killed while it had a profile mounted left it mounted: that profile's owner would get a
+    // temporary profile at the next logon. A start without options does this after its first paint.
     for (const std::string& failure : targets.UnloadAbandoned()) dialogs.ShowError(failure);
     const auto& wanted = std::get<UserTarget>(parsed);
     if (wanted.kind == UserTarget::Kind::RunningUser) return {};

@@ -19,7 +19,8 @@ struct StartTarget {
     std::unique_ptr<Target> target;
 };
 
-// Reads the process's command line, and lets go of what killed copies of the program left mounted.
+// Reads the process's command line. Without arguments it does nothing else at all; with them, it first
+// lets go of what killed copies of the program left mounted.
 StartTarget OpenStartTarget(Dialogs& dialogs, Win32UserTargets& targets);
 
 }  // namespace regtweak

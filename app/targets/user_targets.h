@@ -1,7 +1,8 @@
 #pragma once
 // Whose per-user settings the window shows and OK writes: the running user, another profile of this
-// machine, or the default profile new accounts are made from. Each is a Target; the program lists and
-// opens the real ones (win32_user_targets.h), window tests give their own over memory stores.
+// machine, the default profile new accounts are made from, or one of the machine's local Group Policies. Each
+// is a Target; the program lists and opens the real ones (win32_user_targets.h), window tests give their own
+// over memory stores.
 
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // Makes the registry reachable and gives the store whose per-user root is this target's; opening an
     // open target gives the same store. Throws EUserTargetError with a message naming the user.
     virtual RegistryStore& Open() = 0;
+    // After OK's writes through the open store: puts them where the target keeps them, when that is not
+    // the store itself, and gives the store to read them back from. Throws with the message to show.
+    virtual RegistryStore& Commit() { return Open(); }
     // Lets go of what Open took. Every key opened through the store must be closed first. Empty when
     // done; otherwise the message saying whose hive stays mounted and why, and the target stays open
     // on a valid root, so that Close may be tried again. Never throws.

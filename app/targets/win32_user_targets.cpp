@@ -6,7 +6,10 @@
 #include <functional>
 #include <optional>
 
+#include "app/targets/owned_target.h"
+#include "app/targets/policy_target.h"
 #include "platform/errors.h"
+#include "platform/policy/local_account.h"
 #include "platform/profiles/mount_owner.h"
 #include "platform/profiles/user_hive.h"
 #include "platform/profiles/user_profiles.h"
@@ -24,24 +27,19 @@ constexpr std::string_view kDefaultProfileCaption = "Для профиля по 
 
 // Another user's profile or the default profile, owned by this copy for as long as the object lives and
 // mounted only between Open and Close.
-class ProfileTarget final : public Target {
+class ProfileTarget final : public OwnedTarget {
 public:
     using HiveOpener = std::function<UserHive(const std::wstring& mountName)>;
 
     ProfileTarget(ProfileOwnership owned, HiveOpener openHive, std::string subject, std::string caption,
                   std::string id)
-        : owned_(std::move(owned)),
+        : OwnedTarget(std::move(owned), std::move(caption), std::move(id)),
           openHive_(std::move(openHive)),
-          subject_(std::move(subject)),
-          caption_(std::move(caption)),
-          id_(std::move(id)) {}
+          subject_(std::move(subject)) {}
 
-    std::string Id() const override { return id_; }
-    std::string Caption() const override { return caption_; }
-    bool SessionEffects() const override { return false; }
     RegistryStore& Open() override {
         // Looked for anew each time: a user who logged on since the last time is written in place.
-        if (!hive_) hive_.emplace(openHive_(owned_.MountName()));
+        if (!hive_) hive_.emplace(openHive_(Owned().MountName()));
         if (hive_->Root() == nullptr) {
             throw EUserTargetError("Профиль " + subject_ +
                                    " остаётся загруженным, но открыть его снова не удалось.");
@@ -58,11 +56,8 @@ public:
     }
 
 private:
-    ProfileOwnership owned_;
     HiveOpener openHive_;
     std::string subject_;  // after the word "Профиль"
-    std::string caption_;
-    std::string id_;
     // The store only borrows the hive's root, so it goes first.
     std::optional<UserHive> hive_;
     std::optional<Win32Store> store_;
@@ -93,15 +88,6 @@ std::unique_ptr<Target> OpenDefaultProfile() {
                                            std::string(kDefaultProfileCaption), kDefaultProfileId);
 }
 
-UserProfile FindProfile(std::string_view account) {
-    try {
-        return FindUserProfile(account);
-    } catch (const ESystemError& e) {
-        throw EUserTargetError("Не найден профиль пользователя " + Quoted(account) +
-                               " на этом компьютере.\n" + e.what());
-    }
-}
-
 bool Before(const std::string& a, const std::string& b) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, Widen(a).c_str(), -1, Widen(b).c_str(), -1) ==
            CSTR_LESS_THAN;
@@ -118,13 +104,7 @@ std::string RunningUserName() {
 std::vector<TargetChoice> Win32UserTargets::Choices() {
     const std::string running = RunningUserSid();
     std::vector<TargetChoice> choices{{RunningUserName(), kRunningUserId}};
-    std::vector<UserProfile> profiles;
-    try {
-        profiles = ListUserProfiles();
-    } catch (const ESystemError& e) {
-        throw EUserTargetError("Не удалось прочитать список профилей пользователей.\n" +
-                               std::string(e.what()));
-    }
+    const std::vector<UserProfile> profiles = ListUserProfiles();
     std::vector<TargetChoice> others;
     for (const UserProfile& profile : profiles) {
         if (profile.sid != running) others.push_back({profile.ListText(), profile.sid});
@@ -133,6 +113,7 @@ std::vector<TargetChoice> Win32UserTargets::Choices() {
                      [](const TargetChoice& a, const TargetChoice& b) { return Before(a.text, b.text); });
     choices.insert(choices.end(), others.begin(), others.end());
     choices.push_back({std::string(kDefaultProfileText), kDefaultProfileId});
+    for (const GroupPolicyChoice& policy : kGroupPolicyChoices) choices.push_back({policy.text, policy.id});
     return choices;
 }
 
@@ -147,7 +128,10 @@ std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
 std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {
     if (id == kRunningUserId) return OpenRunningUser();
     if (id == kDefaultProfileId) return OpenDefaultProfile();
-    const UserProfile profile = FindProfile(id);
+    for (const GroupPolicyChoice& policy : kGroupPolicyChoices) {
+        if (id == policy.id) return OpenLocalPolicy(machine_, policy.kind);
+    }
+    const UserProfile profile = FindUserProfile(id);
     // The running user named on the command line is the running user, with the session's steps after OK.
     if (profile.sid == RunningUserSid()) return OpenRunningUser();
     return OpenProfile(profile);
@@ -163,10 +147,23 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
             return OpenRunningUser();
         case UserTarget::Kind::DefaultProfile:
             return OpenById(kDefaultProfileId);
+        case UserTarget::Kind::PolicyAllUsers:
+            return OpenById(kPolicyAllUsersId);
+        case UserTarget::Kind::PolicyNonAdministrators:
+            return OpenById(kPolicyNonAdministratorsId);
+        case UserTarget::Kind::PolicyAdministrators:
+            return OpenById(kPolicyAdministratorsId);
+        case UserTarget::Kind::PolicyAccount:
+            return OpenAccountPolicy(target.account);
         case UserTarget::Kind::Account:
             break;
     }
     return OpenById(target.account);
+}
+
+std::unique_ptr<Target> Win32UserTargets::OpenAccountPolicy(const std::string& account) {
+    const LocalAccount local = ResolveLocalAccount(account);
+    return OpenLocalPolicy(machine_, LocalPolicyKind::Account, local.sid, local.name);
 }
 
 }  // namespace regtweak

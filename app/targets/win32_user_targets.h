@@ -1,19 +1,22 @@
 #pragma once
-// The users of this machine as targets: the profiles the system lists, their hives loaded or mounted.
+// The users of this machine as targets: the profiles the system lists, their hives loaded or mounted,
+// and the machine's local Group Policies.
 // Nothing is looked up before the list is asked for or a target is opened, so a start without options
 // costs nothing here.
 
 #include <string>
 
 #include "app/targets/user_targets.h"
+#include "platform/policy/local_policy_machine.h"
 #include "platform/profiles/user_target.h"
 
 namespace regtweak {
 
 class Win32UserTargets final : public UserTargets {
 public:
-    // runningUser is the running user's own registry; it outlives the targets.
-    explicit Win32UserTargets(RegistryStore& runningUser) : runningUser_(runningUser) {}
+    // runningUser is the running user's own registry; it and machine outlive the targets.
+    Win32UserTargets(RegistryStore& runningUser, LocalPolicyMachine& machine)
+        : runningUser_(runningUser), machine_(machine) {}
 
     std::vector<TargetChoice> Choices() override;
     std::unique_ptr<Target> Open(const TargetChoice& choice) override;
@@ -23,10 +26,12 @@ public:
 
 private:
     std::unique_ptr<Target> OpenRunningUser();
-    // A profile by its SID, or the default profile by kDefaultProfileId.
+    // A profile by its SID or name, the default profile by kDefaultProfileId, a group policy by its id.
     std::unique_ptr<Target> OpenById(const std::string& id);
+    std::unique_ptr<Target> OpenAccountPolicy(const std::string& account);
 
     RegistryStore& runningUser_;
+    LocalPolicyMachine& machine_;
 };
 
 }  // namespace regtweak

@@ -13,8 +13,9 @@ std::string HiveFileOf(const std::string& folder) {
     return folder + "\\NTUSER.DAT";
 }
 
-std::string HiveFileOf(const UserProfile& profile) {
-    return HiveFileOf(profile.folder);
+// NTUSER.DAT, or NTUSER.MAN for a mandatory profile: kiosks are set up by editing that one.
+const std::string& HiveFileOf(const UserProfile& profile) {
+    return profile.hiveFile;
 }
 
 // subject follows the word "профиль": "пользователя \"name\"" or "по умолчанию".

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/errors.h"
-#include "platform/profiles/quoted.h"
 #include "platform/profiles/sid_text.h"
+#include "platform/quoted.h"
 #include "platform/system_message.h"
 #include "platform/win32_handles.h"
 #include "platform/win32_text.h"

@@ -139,9 +139,10 @@ TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSetting
 
     ASSERT_EQ(Caption(), "Для пользователя \"tester\"");
     ASSERT_TRUE(Form().Checked(List::User, 9));
+    EXPECT_EQ(targets_.sweeps, 1) << "abandoned mounts are not let go of at start";
     ChooseUser(1);
     ASSERT_EQ(dialogs_.userLists.size(), 1u);
-    EXPECT_EQ(targets_.sweeps, 1) << "abandoned mounts are not let go of before the profiles are listed";
+    EXPECT_EQ(targets_.sweeps, 2) << "abandoned mounts are not let go of before the profiles are listed";
     EXPECT_EQ(dialogs_.userLists[0], (std::vector<std::string>{"HOST\\tester", "HOST\\pupil",
                                                                "S-1-5-21-7-7-7-1002 (C:\\Users\\gone)",
                                                                "Профиль по умолчанию (новые пользователи)"}));

@@ -262,10 +262,11 @@ def chooser(session, profiles):
             dialog = session.texts(CHOOSER)
             entries = next(c.items for c in dialog.controls.values() if c.items)
             texts = [text for text, _, _ in entries]
-            check(texts[-1] == DEFAULT_ENTRY, f"the last entry is {texts[-1]!r}")
+            # The default profile comes after the profiles, and the machine's three group policies after it.
+            check(texts[-4] == DEFAULT_ENTRY, f"the entry before the group policies is {texts[-4]!r}")
             check(session.user_name() in texts[0], f"the first entry {texts[0]!r} is not the running user")
             other = f"{LOGGED_ON} ({profiles.windows}\\Nobody)"
-            check(other in texts[1:-1], f"{other!r} is not among the profiles: {texts}")
+            check(other in texts[1:-4], f"{other!r} is not among the profiles: {texts}")
             check(entries[0][2], "the running user is not the selected entry")
             session.press_keys(*["Down"] * texts.index(other), "Return", title=CHOOSER)
             check(session.tool_ok("message-box", APP_TITLE, "30"), "the switch did not ask about the change")

@@ -1,0 +1,231 @@
+#include "app/targets/policy_target.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "app/system_library.h"
+#include "app/targets/owned_target.h"
+#include "platform/atomic_file.h"
+#include "platform/errors.h"
+#include "platform/file_contents.h"
+#include "platform/policy/gpt_ini.h"
+#include "platform/policy/group_policy_editions.h"
+#include "platform/policy/policy_messages.h"
+#include "platform/policy/policy_store.h"
+#include "platform/profiles/mount_owner.h"
+#include "platform/quoted.h"
+#include "platform/system_message.h"
+#include "platform/win32_text.h"
+#include "settings/policy_values.h"
+
+namespace regtweak {
+namespace {
+
+constexpr std::string_view kNoGroupPolicy =
+    "Эта редакция Windows (Домашняя, Начальная или другая без групповой политики) не применяет локальные "
+    "групповые политики: настройки, записанные в них, не подействуют ни на кого. Выберите пользователей по "
+    "одному (\"Выбрать пользователя...\") или профиль по умолчанию для новых пользователей.";
+constexpr std::string_view kDomainController =
+    "На контроллере домена нет множественных локальных политик (для администраторов, не администраторов и "
+    "отдельных учётных записей). Используйте групповую политику домена.";
+
+// A gpt.ini and the halves of the policy that live in its folder.
+struct GptIniPlan {
+    std::string path;
+    PolicyHalves changed;
+};
+
+std::string GptIniOf(const std::string& folder) {
+    return folder + "\\gpt.ini";
+}
+
+std::string ReadGptIni(const std::string& path) {
+    try {
+        const std::optional<std::vector<std::uint8_t>> bytes = ReadFileIfPresent(path);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    } catch (const std::runtime_error& e) {
+        throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
+    }
+}
+
+// Checks that OK will be able to change the file, whichever half it raises; the text itself is read again
+// when OK writes.
+void RefuseUnreadableGptIni(const std::string& path) {
+    try {
+        UpdateGptIni(ReadGptIni(path), {true, true});
+    } catch (const GptIniError& e) {
+        throw EUserTargetError(GptIniRefusal(path, e));
+    }
+}
+
+PolicyFile ReadPolicyAt(const std::string& path) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    try {
+        bytes = ReadFileIfPresent(path);
+    } catch (const std::runtime_error& e) {
+        throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
+    }
+    try {
+        return ReadPolicyFile(path, std::move(bytes));
+    } catch (const std::runtime_error& e) {
+        throw EUserTargetError(e.what());
+    }
+}
+
+// Every folder from the policies' root down, as the Group Policy editor makes them when they are missing.
+void MakeFoldersFor(const std::string& file) {
+    for (std::size_t slash = file.find('\\', 3); slash != std::string::npos;
+         slash = file.find('\\', slash + 1)) {
+        const std::wstring folder = Widen(file.substr(0, slash));
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            ThrowSystemError(GetLastError());
+        }
+    }
+}
+
+// Userenv's RefreshPolicyEx, looked up when it is needed: the client applies a raised version at its next
+// refresh anyway, so a system without it (or without a client at all) only waits for that.
+void AskClientToApply(bool machine) noexcept {
+    try {
+        static SystemLibrary userenv(L"userenv.dll");
+        using RefreshPolicyExFunction = BOOL WINAPI(BOOL, DWORD);
+        userenv.Get<RefreshPolicyExFunction>("RefreshPolicyEx")(machine ? TRUE : FALSE, 0);
+    } catch (...) {
+        // No client to ask: the change waits for the next logon or background refresh.
+    }
+}
+
+class PolicyTarget final : public OwnedTarget {
+public:
+    PolicyTarget(ProfileOwnership owned, LocalPolicyFiles files, std::string caption, std::string id)
+        : OwnedTarget(std::move(owned), std::move(caption), std::move(id)), files_(std::move(files)) {}
+
+    RegistryStore& Open() override {
+        if (!store_) {
+            PolicyFile user = ReadPolicyAt(files_.UserPol());
+            PolicyFile machine = ReadPolicyAt(files_.MachinePol());
+            RefuseUnreadableGptIni(GptIniOf(files_.userFolder));
+            if (!files_.SameFolder()) RefuseUnreadableGptIni(GptIniOf(files_.machineFolder));
+            store_.emplace(std::move(user), std::move(machine), SettingsPolicyValues());
+        }
+        return *store_;
+    }
+
+    RegistryStore& Commit() override {
+        PolicyStore::Written user = store_->Write(PredefinedRoot::CurrentUser);
+        PolicyStore::Written machine = store_->Write(PredefinedRoot::LocalMachine);
+        // Everything is read and decided before the first byte is written: a gpt.ini that cannot be
+        // changed refuses the whole OK with both files as they were.
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> writes;
+        if (user.changed) writes.emplace_back(files_.UserPol(), user.file.Bytes());
+        if (machine.changed) writes.emplace_back(files_.MachinePol(), machine.file.Bytes());
+        std::vector<GptIniPlan> plans{{GptIniOf(files_.userFolder), {user.changed, false}}};
+        if (files_.SameFolder()) {
+            plans[0].changed.machine = machine.changed;
+        } else {
+            plans.push_back({GptIniOf(files_.machineFolder), {false, machine.changed}});
+        }
+        const std::size_t policyFiles = writes.size();
+        for (const GptIniPlan& plan : plans) {
+            if (!plan.changed.user && !plan.changed.machine) continue;
+            try {
+                const std::string text = UpdateGptIni(ReadGptIni(plan.path), plan.changed);
+                writes.emplace_back(plan.path, std::vector<std::uint8_t>(text.begin(), text.end()));
+            } catch (const GptIniError& e) {
+                throw EUserTargetError(GptIniRefusal(plan.path, e));
+            }
+        }
+        WriteAll(writes, policyFiles);
+        if (user.changed) AskClientToApply(false);
+        if (machine.changed) AskClientToApply(true);
+        // Read back from the files, as the next start would.
+        store_.reset();
+        return Open();
+    }
+
+    std::string Close() noexcept override {
+        store_.reset();
+        return {};
+    }
+
+private:
+    // The policy files first, then the gpt.ini files that make the client take them.
+    static void WriteAll(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& writes,
+                         std::size_t policyFiles) {
+        std::vector<std::string> done;
+        for (const auto& [path, bytes] : writes) {
+            try {
+                MakeFoldersFor(path);
+                WriteFileAtomically(path, bytes);
+            } catch (const std::exception& e) {
+                std::string text = "Не удалось записать файл " + Quoted(path) + ".\n" + e.what();
+                if (!done.empty()) {
+                    text += "\n\nУже записаны:";
+                    for (const std::string& written : done) text += "\n" + written;
+                    if (done.size() >= policyFiles) {
+                        text += "\nВерсия политики в " + Quoted(path) +
+                                " не повышена: клиент групповой политики не применит изменения, пока она не "
+                                "изменится.";
+                    }
+                } else {
+                    text += "\nНи один файл политики не изменён.";
+                }
+                throw EUserTargetError(text);
+            }
+            done.push_back(path);
+        }
+    }
+
+    LocalPolicyFiles files_;
+    std::optional<PolicyStore> store_;
+};
+
+std::string CaptionOf(LocalPolicyKind kind, const std::string& accountName) {
+    switch (kind) {
+        case LocalPolicyKind::AllUsers:
+            return "Для локальной политики \"Все пользователи\"";
+        case LocalPolicyKind::NonAdministrators:
+            return "Для локальной политики \"Не администраторы\"";
+        case LocalPolicyKind::Administrators:
+            return "Для локальной политики \"Администраторы\"";
+        case LocalPolicyKind::Account:
+            break;
+    }
+    return "Для локальной политики " + Quoted(accountName);
+}
+
+std::string IdOf(LocalPolicyKind kind, const std::string& accountSid) {
+    for (const GroupPolicyChoice& choice : kGroupPolicyChoices) {
+        if (choice.kind == kind) return choice.id;
+    }
+    return "*policy:" + accountSid;
+}
+
+}  // namespace
+
+std::unique_ptr<Target> OpenLocalPolicy(LocalPolicyMachine& machine, LocalPolicyKind kind,
+                                        const std::string& accountSid, const std::string& accountName) {
+    if (!EditionAppliesLocalPolicies(machine.ProductType()))
+        throw EUserTargetError(std::string(kNoGroupPolicy));
+    if (kind != LocalPolicyKind::AllUsers && machine.IsDomainController())
+        throw EUserTargetError(std::string(kDomainController));
+    std::string caption = CaptionOf(kind, accountName);
+    std::string id = IdOf(kind, accountSid);
+    // Two copies writing one policy would each replace the other's files.
+    std::optional<ProfileOwnership> owned =
+        ProfileOwnership::Take(MountNameOf(L"Policy_" + Widen(id.substr(8))));
+    if (!owned) {
+        throw EUserTargetError(
+            "Эта локальная политика уже открыта в другой копии этой программы. Закройте её или "
+            "выберите другую.");
+    }
+    return std::make_unique<PolicyTarget>(std::move(*owned),
+                                          LocalPolicyFilesOf(machine.SystemFolder(), kind, accountSid),
+                                          std::move(caption), std::move(id));
+}
+
+}  // namespace regtweak

@@ -1,0 +1,38 @@
+#pragma once
+// One of the machine's local Group Policies as a target: the window loads from its Registry.pol files
+// and OK writes them, raises the version in gpt.ini and asks the Group Policy client to apply them.
+// Nothing of the running session or of anyone's registry changes.
+
+#include <memory>
+#include <string>
+
+#include "app/targets/user_targets.h"
+#include "platform/policy/local_policy_files.h"
+#include "platform/policy/local_policy_machine.h"
+
+namespace regtweak {
+
+inline constexpr char kPolicyAllUsersId[] = "*policy:all";
+inline constexpr char kPolicyNonAdministratorsId[] = "*policy:nonadmins";
+inline constexpr char kPolicyAdministratorsId[] = "*policy:admins";
+
+// The three group policies as the user dialog lists them, in this order.
+struct GroupPolicyChoice {
+    const char* id;
+    const char* text;
+    LocalPolicyKind kind;
+};
+inline constexpr GroupPolicyChoice kGroupPolicyChoices[] = {
+    {kPolicyAllUsersId, "Локальная политика: все пользователи", LocalPolicyKind::AllUsers},
+    {kPolicyNonAdministratorsId, "Локальная политика: не администраторы", LocalPolicyKind::NonAdministrators},
+    {kPolicyAdministratorsId, "Локальная политика: администраторы", LocalPolicyKind::Administrators},
+};
+
+// account is the local account's SID and name for LocalPolicyKind::Account, empty otherwise. Throws
+// EUserTargetError where the machine does not apply that policy (an edition without Group Policy, the
+// multiple local policies on a domain controller), or when another running copy works on it.
+std::unique_ptr<Target> OpenLocalPolicy(LocalPolicyMachine& machine, LocalPolicyKind kind,
+                                        const std::string& accountSid = {},
+                                        const std::string& accountName = {});
+
+}  // namespace regtweak

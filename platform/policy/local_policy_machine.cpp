@@ -1,0 +1,52 @@
+#include "platform/policy/local_policy_machine.h"
+
+#include <windows.h>
+
+#include <array>
+
+#include "platform/system_message.h"
+#include "platform/win32_text.h"
+
+namespace regtweak {
+namespace {
+
+class Win32PolicyMachine final : public LocalPolicyMachine {
+public:
+    std::uint32_t ProductType() override {
+        DWORD type = 0;
+        // The newest version this program knows: an older system maps it to its own types.
+        if (!GetProductInfo(10, 0, 0, 0, &type)) return 0;
+        return type;
+    }
+    bool IsDomainController() override {
+        OSVERSIONINFOEXW wanted{};
+        wanted.dwOSVersionInfoSize = sizeof wanted;
+        wanted.wProductType = VER_NT_DOMAIN_CONTROLLER;
+        const DWORDLONG condition = VerSetConditionMask(0, VER_PRODUCT_TYPE, VER_EQUAL);
+        return VerifyVersionInfoW(&wanted, VER_PRODUCT_TYPE, condition) != FALSE;
+    }
+    std::string SystemFolder() override {
+        std::array<wchar_t, MAX_PATH + 1> folder{};
+#if defined(_WIN64)
+        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length == 0 || length >= folder.size()) ThrowSystemError(GetLastError());
+        return Narrow(std::wstring_view(folder.data(), length));
+#else
+        // A 32-bit process on 64-bit Windows is sent to SysWOW64 for System32; Sysnative is the real one.
+        UINT length = GetSystemWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length == 0 || length >= folder.size()) ThrowSystemError(GetLastError());
+        BOOL wow64 = FALSE;
+        IsWow64Process(GetCurrentProcess(), &wow64);
+        return Narrow(std::wstring_view(folder.data(), length)) + (wow64 ? "\\Sysnative" : "\\System32");
+#endif
+    }
+};
+
+}  // namespace
+
+LocalPolicyMachine& ThisMachine() {
+    static Win32PolicyMachine machine;
+    return machine;
+}
+
+}  // namespace regtweak

@@ -1,0 +1,268 @@
+"""The machine's local Group Policy as a target, through the real program under Wine.
+
+planted: a non-administrators policy that already holds another program's entries, and a gpt.ini that
+  lists another extension, is chosen from the system menu and with `/policy:nonadmins`; the window shows
+  what the policy sets; one change and OK leave every other entry byte for byte and in its order, ours as
+  the window showed, the registry extension listed and the user half's version raised; nobody's registry
+  changes.
+fresh: on a machine with no local policy yet, `/policy:all` and OK make the folder, the file and gpt.ini.
+damaged: a policy file that is not one is refused (error box naming the file and the byte, status 2) and
+  stays byte for byte as it was.
+
+The policy files are written and read here with a small encoder and parser of the file format of this
+test's own, and Samba's parser must read what the program wrote.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+import harness
+from harness import APP_TITLE, GROUP_BOX_1, MAIN_TITLE, USER_LIST, check
+
+REGISTRY_EXTENSION = "{35378EAC-683F-11D2-A89A-00C04FBBCFA2}"
+USER_TOOL = "{D02B1F73-3407-48AE-BA88-E8213C6761F1}"
+# Another client-side extension with its tool, as a second program's policy would list it; its GUID sorts
+# before the registry extension's.
+OTHER_EXTENSION = "[{0ACDD40C-75AC-47AB-BAA0-BF6DE7E7FE63}{2A8FDC61-2347-4C87-92F6-B05EB91A201A}]"
+EXPLORER = r"Software\Microsoft\Windows\CurrentVersion\Policies\Explorer"
+NON_ADMINS = "S-1-5-32-545"
+CHOOSER = "Выбор пользователя"
+NON_ADMINS_ENTRY = "Локальная политика: не администраторы"
+READ_POL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "export", "read_pol.py")
+
+REG_SZ, REG_DWORD = 1, 4
+
+
+def utf16z(text):
+    return (text + "\0").encode("utf-16-le")
+
+
+def entry(key, value, kind, data):
+    if kind == REG_DWORD:
+        data = struct.pack("<I", data)
+    elif kind == REG_SZ:
+        data = utf16z(data)
+    return ("[".encode("utf-16-le") + utf16z(key) + ";".encode("utf-16-le") + utf16z(value) +
+            ";".encode("utf-16-le") + struct.pack("<I", kind) + ";".encode("utf-16-le") +
+            struct.pack("<I", len(data)) + ";".encode("utf-16-le") + data + "]".encode("utf-16-le"))
+
+
+def pol(*entries):
+    return b"PReg" + struct.pack("<I", 1) + b"".join(entries)
+
+
+def parse(data):
+    """[(key, value, type, data bytes, raw entry bytes)] of a whole policy file."""
+    check(data[:8] == b"PReg\x01\x00\x00\x00", f"not a policy file: {data[:8]!r}")
+    found, at = [], 8
+    while at < len(data):
+        start = at
+        check(data[at:at + 2] == b"[\x00", f"no entry at byte {at}")
+        at += 2
+        fields = []
+        for _ in range(2):
+            end = at
+            while data[end:end + 2] != b"\x00\x00":
+                end += 2
+            fields.append(data[at:end].decode("utf-16-le"))
+            at = end + 4  # the terminator and the ";"
+        kind, size = struct.unpack("<I", data[at:at + 4])[0], struct.unpack("<I", data[at + 6:at + 10])[0]
+        at += 12
+        value = data[at:at + size]
+        at += size
+        check(data[at:at + 2] == b"]\x00", f"entry at byte {start} is not closed")
+        at += 2
+        found.append((fields[0], fields[1], kind, value, data[start:at]))
+    return found
+
+
+class Policies:
+    """The prefix's System32 policy folders, put back as they were (absent) when the test ends."""
+
+    def __init__(self, session):
+        self.system32 = os.path.join(session.env["WINEPREFIX"], "drive_c", "windows", "system32")
+        self.folders = [os.path.join(self.system32, "GroupPolicy"), os.path.join(self.system32, "GroupPolicyUsers")]
+        for folder in self.folders:
+            check(not os.path.exists(folder), f"{folder} exists before the test: it must start without it")
+
+    def path(self, *parts):
+        return os.path.join(self.system32, *parts)
+
+    def plant(self, data, *parts):
+        os.makedirs(os.path.dirname(self.path(*parts)), exist_ok=True)
+        with open(self.path(*parts), "wb") as f:
+            f.write(data)
+
+    def read(self, *parts):
+        with open(self.path(*parts), "rb") as f:
+            return f.read()
+
+    def remove(self):
+        for folder in self.folders:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def gpt_values(text):
+    values = {}
+    for line in text.split("\r\n"):
+        if "=" in line:
+            key, value = line.split("=", 1)
+            values[key.strip().lower()] = value.strip()
+    return values
+
+
+def samba_reads(data, policies):
+    scratch = policies.path("samba-check.pol")
+    with open(scratch, "wb") as f:
+        f.write(data)
+    try:
+        shown = subprocess.run(["/usr/bin/python3", READ_POL, scratch], capture_output=True, timeout=60)
+    finally:
+        os.remove(scratch)
+    check(shown.returncode == 0, f"Samba's parser refused the file: {shown.stderr.decode(errors='replace')}")
+
+
+def choose_from_menu(session, entry_text):
+    session.press_keys("alt+space", "Up", "Up", "Up", "Return")
+    check(session.tool_ok("message-box", CHOOSER, "30"), "the choice of user did not open")
+    dialog = session.texts(CHOOSER)
+    entries = [text for text, _, _ in next(c.items for c in dialog.controls.values() if c.items)]
+    check(entries[-3:] == ["Локальная политика: все пользователи", NON_ADMINS_ENTRY,
+                           "Локальная политика: администраторы"],
+          f"the dialog does not end with the three group policies: {entries}")
+    check(entries[-4] == "Профиль по умолчанию (новые пользователи)",
+          f"the group policies do not follow the default profile: {entries}")
+    session.press_keys(*["Down"] * entries.index(entry_text), "Return", title=CHOOSER)
+
+
+def mark_no_find_and_save(session, before, option, policy_name, marks):
+    """Starts on the policy, checks its caption and marks, sets "NoFind" (the seventh per-user item) and
+    saves; the program must end with status 0 and nobody's registry change."""
+    with session.running_program(option) as program:
+        window = session.texts()
+        check(window.text(GROUP_BOX_1) == "Для локальной политики " + policy_name,
+              f"caption {window.text(GROUP_BOX_1)!r}")
+        check(window.checked(USER_LIST) == marks, f"marks {sorted(window.checked(USER_LIST))}, expected {marks}")
+        session.select_item(window, USER_LIST, 6)
+        session.press_keys("space")
+        session.wait_texts("item 6 marked", lambda t: 6 in t.checked(USER_LIST))
+        session.press_keys("Return")
+        status = session.confirm_saved(program)
+    check(status == 0, f"exit status {status}, expected 0")
+    after = session.export()
+    check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
+
+
+OTHER_PROGRAM = entry(r"Software\Policies\Other Program", "Setting", REG_DWORD, 5)
+OTHER_VALUE = entry(EXPLORER, "NoThumbnailCache", REG_DWORD, 1)
+OUR_NO_CLOSE = entry(EXPLORER, "NoClose", REG_DWORD, 1)
+OUR_NO_RUN_OFF = entry(EXPLORER, "**del.NoRun", REG_SZ, " ")
+OTHER_TEXT = entry(r"Software\Policies\Other Program", "Путь", REG_SZ, r"C:\Программы\x.exe")
+PLANTED = pol(OTHER_PROGRAM, OTHER_VALUE, OUR_NO_CLOSE, OUR_NO_RUN_OFF, OTHER_TEXT)
+PLANTED_GPT = ("[General]\r\ngPCUserExtensionNames=" + OTHER_EXTENSION + "\r\nVersion=131072\r\n"
+               "displayName=Локальная политика\r\n").encode("utf-8")
+FOREIGN = [OTHER_PROGRAM, OTHER_VALUE, OTHER_TEXT]
+
+
+def planted(session, policies):
+    policies.plant(PLANTED, "GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol")
+    policies.plant(PLANTED_GPT, "GroupPolicyUsers", NON_ADMINS, "gpt.ini")
+    with session.registry_restored():
+        # A start without options loads the running user's settings, which makes these two keys.
+        session.change_registry([(harness.EXPLORER, None, ""), (harness.NETWORK, None, "")])
+        before = session.export()
+        # From the system menu: the window shows what the policy sets, and Esc writes nothing.
+        with session.running_program() as program:
+            choose_from_menu(session, NON_ADMINS_ENTRY)
+            window = session.wait_texts("the policy's settings",
+                                        lambda t: t.text(GROUP_BOX_1) == 'Для локальной политики "Не администраторы"')
+            check(window.checked(USER_LIST) == {0}, f"marks {sorted(window.checked(USER_LIST))}, expected [0]")
+            session.press_keys("Escape")
+            check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
+        check(policies.read("GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol") == PLANTED,
+              "Esc changed the policy file")
+
+        mark_no_find_and_save(session, before, "/policy:NonAdmins", '"Не администраторы"', {0})
+
+    written = policies.read("GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol")
+    entries = parse(written)
+    raws = [raw for *_, raw in entries]
+    check([raw for raw in raws if raw in FOREIGN] == FOREIGN,
+          "another program's entries were changed, dropped or moved")
+    ours = {(key, value): (kind, data) for key, value, kind, data, raw in entries if raw not in FOREIGN}
+    check(ours.get((EXPLORER, "NoClose")) == (REG_DWORD, struct.pack("<I", 1)), "NoClose is not written as on")
+    check(ours.get((EXPLORER, "NoFind")) == (REG_DWORD, struct.pack("<I", 1)), "NoFind is not written as on")
+    check((EXPLORER, "**del.NoRun") in ours, "NoRun, off, is not written as **del.NoRun")
+    for key, value in ours:
+        check(value.lower() not in ("menushowdelay", "**del.menushowdelay", "minanimate", "**del.minanimate"),
+              f"an entry for {key}\\{value}, a value outside the Policies keys, was written")
+    samba_reads(written, policies)
+
+    gpt = policies.read("GroupPolicyUsers", NON_ADMINS, "gpt.ini").decode("utf-8")
+    values = gpt_values(gpt)
+    check(values.get("version") == str(131072 + 65536), f"the version is {values.get('version')!r}")
+    check(values.get("gpcuserextensionnames") ==
+          OTHER_EXTENSION + "[" + REGISTRY_EXTENSION + USER_TOOL + "]",
+          f"the user extension list is {values.get('gpcuserextensionnames')!r}")
+    check(values.get("displayname") == "Локальная политика", "another line of gpt.ini was changed")
+    # The machine-wide setting is off and there was no computer policy: nothing of it is made.
+    check(not os.path.exists(policies.path("GroupPolicy", "Machine", "Registry.pol")),
+          "the computer policy's file was made for a setting that is off")
+
+
+def fresh(session, policies):
+    with session.registry_restored():
+        mark_no_find_and_save(session, session.export(), "-policy:all", '"Все пользователи"', set())
+    entries = parse(policies.read("GroupPolicy", "User", "Registry.pol"))
+    check((EXPLORER, "NoFind", REG_DWORD, struct.pack("<I", 1)) in [e[:4] for e in entries],
+          "NoFind is not written as on")
+    gpt = policies.read("GroupPolicy", "gpt.ini")
+    check(b"\r\n" in gpt and b"\n" not in gpt.replace(b"\r\n", b""), "the new gpt.ini does not end its lines with CRLF")
+    check(not gpt.startswith(b"\xef\xbb\xbf") and all(b < 0x80 for b in gpt), "the new gpt.ini is not plain ASCII")
+    values = gpt_values(gpt.decode("ascii"))
+    check(values.get("version") == "65536", f"the version is {values.get('version')!r}")
+    check(values.get("gpcfunctionalityversion") == "2", "gPCFunctionalityVersion is not 2")
+    check(values.get("gpcuserextensionnames") == "[" + REGISTRY_EXTENSION + USER_TOOL + "]",
+          f"the user extension list is {values.get('gpcuserextensionnames')!r}")
+
+
+def damaged(session, policies):
+    bad = b"PRef" + PLANTED[4:]
+    policies.plant(bad, "GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol")
+    with session.registry_restored():
+        before = session.export()
+        program = session.start_program("/policy:nonadmins")
+        try:
+            check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for a damaged policy file")
+            text = session.tool("message-box", APP_TITLE, "0")
+            check("Registry.pol" in text and "байте 0" in text, f"the error box does not name the file and byte: {text!r}")
+            check(not session.tool_ok("wait-window", MAIN_TITLE, "0"), "the window opened on a damaged file")
+            harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
+            status = session.wait_exit(program)
+        finally:
+            session.end_program(program)
+        check(status == 2, f"exit status {status}, expected 2")
+        after = session.export()
+        check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
+    check(policies.read("GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol") == bad,
+          "the damaged file was changed")
+    check(not os.path.exists(policies.path("GroupPolicyUsers", NON_ADMINS, "gpt.ini")), "a gpt.ini was made")
+
+
+CASES = {"planted": planted, "fresh": fresh, "damaged": damaged}
+
+
+def run(session, *names):
+    for name in names:
+        policies = Policies(session)
+        try:
+            CASES[name](session, policies)
+        finally:
+            policies.remove()
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main(run))
