@@ -93,21 +93,20 @@ bool Before(const std::string& a, const std::string& b) {
            CSTR_LESS_THAN;
 }
 
-std::string RunningUserName() {
-    const std::string running = RunningUserSid();
-    std::string name = running.empty() ? std::string() : AccountNameOf(running, true);
-    return name.empty() ? GetLogonUserName() : name;
-}
-
 }  // namespace
 
 std::vector<TargetChoice> Win32UserTargets::Choices() {
     const std::string running = RunningUserSid();
-    std::vector<TargetChoice> choices{{RunningUserName(), kRunningUserId}};
     const std::vector<UserProfile> profiles = ListUserProfiles();
+    // The running user's name comes with the profiles', looked up once and within the same bound.
+    std::vector<TargetChoice> choices{{GetLogonUserName(), kRunningUserId}};
     std::vector<TargetChoice> others;
     for (const UserProfile& profile : profiles) {
-        if (profile.sid != running) others.push_back({profile.ListText(), profile.sid});
+        if (profile.sid != running) {
+            others.push_back({profile.ListText(), profile.sid});
+        } else if (!profile.account.empty()) {
+            choices.front().text = profile.account;
+        }
     }
     std::stable_sort(others.begin(), others.end(),
                      [](const TargetChoice& a, const TargetChoice& b) { return Before(a.text, b.text); });
