@@ -19,5 +19,8 @@ restore() {
     fi
 }
 trap restore EXIT
+trap 'exit 130' INT TERM
 "$wine_exec" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
-REGTWEAK_TEST_DPI=$dpi "$wine_exec" "$@"
+# Ended well before CTest's own timeout (300 s), which would kill this script too and leave the screen
+# at this DPI for every later test of the prefix.
+REGTWEAK_TEST_DPI=$dpi timeout 240 "$wine_exec" "$@"
