@@ -8,7 +8,8 @@ hive-files: `/user:<SID>` of a profile that is not loaded, and `/defaultprofile`
   ending then unloads it; a run killed with its hive mounted leaves a mount that the next run, on another
   profile, unloads; a second copy on the same profile is refused and says why.
 own-name: `/user:<own name>` works on the running user as a start without options does.
-refused: an unknown account, a profile without its NTUSER.DAT and an unknown option: the error box, exit
+refused: an unknown account, the system account (SY, S-1-5-18), a group, a profile without its NTUSER.DAT,
+  a policy and a user at once, and an unknown option: the error box, exit
   status 2, no window and nothing written.
 chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
   asks first, then the window shows that user's settings.
@@ -216,7 +217,14 @@ def refused(session, profiles):
         add_profile(session, UNLOADED, "Missing")
         before = session.export([PROFILE_LIST, *harness.TREES])
         mounted_before = mounts(session)
+        not_a_user = "не является учётной записью пользователя"
         cases = [(["/user:Ученик-нет-такого"], ["Ученик-нет-такого"]),
+                 # The system's own account by its SDDL alias and by its SID, and a group.
+                 (["/user:SY"], ['"SY"', not_a_user]),
+                 (["/user:S-1-5-18"], ['"S-1-5-18"', not_a_user]),
+                 (["/user:Administrators"], ['"Administrators"', not_a_user]),
+                 # Another target on the same command line.
+                 (["/policy:all", "/user:" + LOGGED_ON], ["/policy:all"]),
                  (["-user:" + UNLOADED], [UNLOADED, "NTUSER.DAT"]),
                  (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"])]
         for args, named in cases:
