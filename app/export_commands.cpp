@@ -115,13 +115,11 @@ void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs)
     if (!folder) return;
     const std::string userFolder = Joined(*folder, "User");
     const std::string machineFolder = Joined(*folder, "Machine");
-    PolicyFileRead user{Joined(userFolder, "Registry.pol"), {}};
-    PolicyFileRead machine{Joined(machineFolder, "Registry.pol"), {}};
-    user.bytes = ReadFileIfPresent(user.path);
-    machine.bytes = ReadFileIfPresent(machine.path);
-    const std::string userPath = user.path;
-    const std::string machinePath = machine.path;
-    const PolicyFileWrites writes = ExportIntoPolicyFiles(std::move(user), std::move(machine), chosen);
+    const std::string userPath = Joined(userFolder, "Registry.pol");
+    const std::string machinePath = Joined(machineFolder, "Registry.pol");
+    // Both files are read whole before either is written.
+    const PolicyFileWrites writes = ExportIntoPolicyFiles(
+        {userPath, ReadFileIfPresent(userPath)}, {machinePath, ReadFileIfPresent(machinePath)}, chosen);
     if (writes.user) WriteInto(userFolder, userPath, *writes.user);
     if (writes.machine) WriteInto(machineFolder, machinePath, *writes.machine);
 }

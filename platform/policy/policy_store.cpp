@@ -1,5 +1,6 @@
 #include "platform/policy/policy_store.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -152,17 +153,17 @@ struct PolicyStore::Impl {
                       const std::vector<std::size_t>& items) const {
         const std::string name = file.Value(entry);
         const PolicyInstruction instruction = InstructionOf(name, file.Type(entry), file.Data(entry).size());
-        for (const std::size_t i : items) {
+        // A key owned whole claims its plain values and its "**delvals."; an owned value its own entry
+        // and its "**del.".
+        const auto claims = [&](std::size_t i) {
             const std::string_view value = owned[i].value;
-            if (value.empty()) {
-                if (instruction.action == PolicyAction::DeleteAllValues) return true;
-                if (!name.empty() && name.rfind("**", 0) != 0) return true;
-            } else if (SameName(name, value) || (instruction.action == PolicyAction::DeleteValue &&
-                                                 SameName(instruction.name, value))) {
-                return true;
-            }
-        }
-        return false;
+            if (value.empty())
+                return instruction.action == PolicyAction::DeleteAllValues ||
+                       (!name.empty() && name.rfind("**", 0) != 0);
+            return SameName(name, value) ||
+                   (instruction.action == PolicyAction::DeleteValue && SameName(instruction.name, value));
+        };
+        return std::any_of(items.begin(), items.end(), claims);
     }
 
     void AddOwnedEntries(const Half& half, PredefinedRoot root, PolicyWriter& writer) {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -157,10 +158,10 @@ const std::vector<OwnedPolicyValue>& Owned() {
 }
 
 bool InProgramsKeys(const PolicyEntry& entry, PredefinedRoot root) {
-    for (const OwnedPolicyValue& owned : Owned())
-        if (owned.root == root && PolicyTree::FoldedPath(owned.key) == PolicyTree::FoldedPath(entry.key))
-            return true;
-    return false;
+    const std::u16string key = PolicyTree::FoldedPath(entry.key);
+    return std::any_of(Owned().begin(), Owned().end(), [&](const OwnedPolicyValue& owned) {
+        return owned.root == root && PolicyTree::FoldedPath(owned.key) == key;
+    });
 }
 
 // Every entry of before outside the program's keys is in after, in order and byte for byte, and
@@ -193,6 +194,33 @@ FormState ExpectedReload(FormState window) {
     }
     if (!window.user[15]) window.programs.clear();
     return window;
+}
+
+// A cleared setting outside the Policies keys is written as no entry, and a "**soft." entry another
+// program left for its value stays: that entry then sets the value where none is, as the client would.
+// The reload may show such a setting set, with the soft entry's text in its box.
+void AllowSoftOutside(const Bytes& user, const Bytes& machine, const FormState& window, FormState& expected,
+                      const FormState& shown) {
+    FakeForm before;
+    static_cast<FormState&>(before) = window;
+    FakeForm wanted;
+    static_cast<FormState&>(wanted) = expected;
+    FakeForm got;
+    static_cast<FormState&>(got) = shown;
+    for (const Setting& s : kCatalogue) {
+        const std::string_view key = KeyPathOf(s.key).path.substr(1);
+        if (IsUnderPolicyKeys(key) || before.Mark(s)) continue;
+        const PolicyDocument doc =
+            ReadPolicy(KeyPathOf(s.key).root == PredefinedRoot::CurrentUser ? user : machine);
+        const bool soft = std::any_of(doc.entries.begin(), doc.entries.end(), [&](const PolicyEntry& e) {
+            return PolicyTree::FoldedPath(e.key) == PolicyTree::FoldedPath(key) &&
+                   SameAsciiName(e.value, "**soft." + std::string(s.value));
+        });
+        if (!soft) continue;
+        wanted.Mark(s) = got.Mark(s);
+        if (s.box != Box::None) wanted.Text(s.box) = got.Text(s.box);
+    }
+    expected = wanted.State();
 }
 
 void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider& input, Reach& reach) {
@@ -288,7 +316,15 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
                            PolicyFile::Read(machineAfter.file.Bytes()), Owned());
         FormState again = Loaded(reread, window.State());
         again.caption = window.caption;
-        if (again != ExpectedReload(window.State())) violation("loading what OK wrote shows another window");
+        FormState expected = ExpectedReload(window.State());
+        AllowSoftOutside(userAfter.file.Bytes(), machineAfter.file.Bytes(), window.State(), expected, again);
+        if (again != expected) {
+            std::ostringstream shown;
+            testing::PrintTo(again, &shown);
+            shown << " instead of ";
+            testing::PrintTo(expected, &shown);
+            violation("loading what OK wrote shows " + shown.str().substr(0, 2000));
+        }
     } catch (const PolicyReadError& e) {
         violation(std::string("OK wrote a file that does not read: ") + e.what());
     }

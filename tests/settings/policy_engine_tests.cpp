@@ -165,3 +165,46 @@ TEST_F(PolicyOk, TheExportMergesExactlyAsOkDoes) {
 
 }  // namespace
 }  // namespace regtweak::testing
+
+namespace regtweak::testing {
+namespace {
+
+std::vector<ChosenSetting> WindowWithNoClose() {
+    FakeForm form;
+    form.user[0] = true;
+    return ChooseAllSettings(form);
+}
+
+TEST(PolicyExportFiles, MissingFilesAreWrittenAndUnchangedOnesLeftAlone) {
+    const std::vector<ChosenSetting> chosen = WindowWithNoClose();
+    const PolicyFileWrites fresh =
+        ExportIntoPolicyFiles({"G\\User\\Registry.pol", {}}, {"G\\Machine\\Registry.pol", {}}, chosen);
+    ASSERT_TRUE(fresh.user && fresh.machine);
+    // The machine-wide setting is cleared and lives outside the Policies keys: an empty policy.
+    EXPECT_EQ(fresh.machine->Bytes(), PolHeader());
+    const PolicyFileWrites again =
+        ExportIntoPolicyFiles({"G\\User\\Registry.pol", fresh.user->Bytes()},
+                              {"G\\Machine\\Registry.pol", fresh.machine->Bytes()}, chosen);
+    EXPECT_FALSE(again.user);
+    EXPECT_FALSE(again.machine);
+}
+
+TEST(PolicyExportFiles, ADamagedFileIsRefusedNamingItAndTheByte) {
+    Bytes damaged = PolFile({{u"Software\\Policies\\Vendor", u"Value", kDword, Dword(1)}});
+    damaged.back() = '}';  // the closing "]" of the only entry, spoiled
+    try {
+        ExportIntoPolicyFiles({"G\\User\\Registry.pol", PolHeader()}, {"G\\Machine\\Registry.pol", damaged},
+                              WindowWithNoClose());
+        FAIL() << "a damaged file was not refused";
+    } catch (const std::runtime_error& e) {
+        const std::size_t close = damaged.size() - 2;
+        EXPECT_EQ(std::string(e.what()),
+                  "Файл \"G\\Machine\\Registry.pol\" не является файлом политики: чтение "
+                  "остановлено на байте " +
+                      std::to_string(close) +
+                      " (запись не закрыта символом «]»). Файл оставлен без изменений.");
+    }
+}
+
+}  // namespace
+}  // namespace regtweak::testing
