@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
+#include "app/application.h"
 #include "app/com_ptr.h"
 #include "app/com_scope.h"
 #include "app/hex_code.h"
@@ -48,6 +50,11 @@ void WriteInto(const std::string& folder, const std::string& path, const PolicyO
 }
 
 }  // namespace
+
+void Win32ExportDialogs::Tell(HWND owner, std::string_view text) {
+    MessageBoxW(owner, Widen(text).c_str(), Widen(CurrentApplicationTitle()).c_str(),
+                MB_OK | MB_ICONINFORMATION);
+}
 
 std::optional<std::string> Win32ExportDialogs::ChooseRegFile(HWND owner) {
     const std::wstring filter = RegFilter();
@@ -118,10 +125,25 @@ void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs)
     const std::string userPath = Joined(userFolder, "Registry.pol");
     const std::string machinePath = Joined(machineFolder, "Registry.pol");
     // Both files are read whole before either is written.
-    const PolicyFileWrites writes = ExportIntoPolicyFiles(
-        {userPath, ReadFileIfPresent(userPath)}, {machinePath, ReadFileIfPresent(machinePath)}, chosen);
+    std::optional<std::vector<std::uint8_t>> userBytes = ReadFileIfPresent(userPath);
+    std::optional<std::vector<std::uint8_t>> machineBytes = ReadFileIfPresent(machinePath);
+    const bool userExisted = userBytes.has_value();
+    const bool machineExisted = machineBytes.has_value();
+    const PolicyFileWrites writes = ExportIntoPolicyFiles({userPath, std::move(userBytes)},
+                                                          {machinePath, std::move(machineBytes)}, chosen);
     if (writes.user) WriteInto(userFolder, userPath, *writes.user);
     if (writes.machine) WriteInto(machineFolder, machinePath, *writes.machine);
+    std::string merged;
+    for (const auto& [path, existed] :
+         {std::pair{&userPath, userExisted}, std::pair{&machinePath, machineExisted}}) {
+        if (existed) merged += "\n" + *path;
+    }
+    if (!merged.empty()) {
+        dialogs.Tell(owner,
+                     "Папка уже содержала файлы политики. Настройки программы записаны в них, остальные "
+                     "записи этих файлов сохранены без изменений:" +
+                         merged);
+    }
 }
 
 bool HandleExportCommand(HWND window, WPARAM wParam, const FormPort& form, ExportDialogs& dialogs) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/chosen_setting.h"
@@ -32,12 +33,15 @@ public:
     virtual std::optional<std::string> ChooseRegFile(HWND owner) = 0;
     // The folder of a Group Policy object; nothing when the user cancels.
     virtual std::optional<std::string> ChoosePolicyFolder(HWND owner) = 0;
+    // Tells what an export did beyond writing new files (the files it merged into).
+    virtual void Tell(HWND owner, std::string_view text) = 0;
 };
 
 class Win32ExportDialogs final : public ExportDialogs {
 public:
     std::optional<std::string> ChooseRegFile(HWND owner) override;
     std::optional<std::string> ChoosePolicyFolder(HWND owner) override;
+    void Tell(HWND owner, std::string_view text) override;
 };
 
 // Adds the separator and the two items to the window's system menu.
@@ -52,7 +56,7 @@ void ExportRegFile(HWND owner, const FormPort& form, ExportDialogs& dialogs);
 // subfolders made when missing. Files already there (a copy of a GPO's folder) are merged into as OK
 // merges into a local policy: other programs' entries stay byte for byte. Throws as ExportRegFile, and
 // with a message naming the file and the byte where reading stopped for a file that is not a policy
-// file; then neither file is written.
+// file; then neither file is written. When a file was merged into, dialogs.Tell says which.
 void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs);
 
 // For WM_SYSCOMMAND: runs the export wParam names and returns true, or returns false for any other

@@ -56,6 +56,9 @@ public:
         ++asked;
         return policyFolder;
     }
+    void Tell(HWND, std::string_view text) override { told.emplace_back(text); }
+
+    std::vector<std::string> told;
 };
 
 class ExportCommands : public ::testing::Test {
@@ -98,6 +101,7 @@ TEST_F(ExportCommands, PolicyFilesGoToUserAndMachine) {
     EXPECT_NE(user.find(Utf16Le(u"NoClose")), std::string::npos);
     EXPECT_EQ(user.find(Utf16Le(u"WaitToKillServiceTimeout")), std::string::npos);
     EXPECT_NE(machine.find(Utf16Le(u"WaitToKillServiceTimeout")), std::string::npos);
+    EXPECT_TRUE(dialogs_.told.empty()) << "new files were told as merged into";
 }
 
 // A folder that holds a GPO's files already: other programs' entries stay where they are, byte for byte,
@@ -117,6 +121,12 @@ TEST_F(ExportCommands, PolicyFilesAlreadyThereAreMergedInto) {
     EXPECT_NE(user.find(Utf16Le(u"NoClose"), other.size()), std::string::npos);
     EXPECT_NE(Contents(folder_ / L"Machine" / L"Registry.pol").find(Utf16Le(u"WaitToKillServiceTimeout")),
               std::string::npos);
+    // Said, naming the file merged into and not the one made anew.
+    ASSERT_EQ(dialogs_.told.size(), 1u);
+    EXPECT_NE(dialogs_.told[0].find("остальные записи этих файлов сохранены"), std::string::npos)
+        << dialogs_.told[0];
+    EXPECT_NE(dialogs_.told[0].find(PathOf(folder_ / L"User" / L"Registry.pol")), std::string::npos);
+    EXPECT_EQ(dialogs_.told[0].find(PathOf(folder_ / L"Machine" / L"Registry.pol")), std::string::npos);
 }
 
 TEST_F(ExportCommands, ADamagedPolicyFileIsRefusedAndNothingIsWritten) {
