@@ -6,6 +6,7 @@ planted: a non-administrators policy that already holds another program's entrie
   the window showed, the registry extension listed and the user half's version raised; nobody's registry
   changes.
 fresh: on a machine with no local policy yet, `/policy:all` and OK make the folder, the file and gpt.ini.
+account: `/policy:<own name>` opens that local account's policy; `/policy:Administrators` (a group) is refused.
 damaged: a policy file that is not one is refused (error box naming the file and the byte, status 2) and
   stays byte for byte as it was.
 
@@ -252,7 +253,29 @@ def damaged(session, policies):
     check(not os.path.exists(policies.path("GroupPolicyUsers", NON_ADMINS, "gpt.ini")), "a gpt.ini was made")
 
 
-CASES = {"planted": planted, "fresh": fresh, "damaged": damaged}
+def account(session, policies):
+    """`/policy:<local account>` is that account's own policy; a group is refused."""
+    name = session.user_name()
+    with session.registry_restored():
+        with session.running_program("/policy:" + name) as program:
+            caption = session.texts().text(GROUP_BOX_1)
+            check(caption == f'Для локальной политики "{name}"', f"caption {caption!r}")
+            session.press_keys("Escape")
+            check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
+        program = session.start_program("/policy:Administrators")
+        try:
+            check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for a group's policy")
+            text = session.tool("message-box", APP_TITLE, "0")
+            check("не учётная запись пользователя" in text, f"the error box does not say why: {text!r}")
+            harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
+            status = session.wait_exit(program)
+        finally:
+            session.end_program(program)
+        check(status == 2, f"exit status {status}, expected 2")
+    check(not os.path.exists(policies.path("GroupPolicyUsers")), "a policy folder was made without OK")
+
+
+CASES = {"planted": planted, "fresh": fresh, "damaged": damaged, "account": account}
 
 
 def run(session, *names):
