@@ -6,7 +6,7 @@ namespace {
 
 class RunningUserTarget final : public Target {
 public:
-    RunningUserTarget(RegistryStore& store, std::string logonName)
+    RunningUserTarget(RegistryStore& store, const std::string& logonName)
         : store_(store), caption_(UserCaption(logonName)) {}
 
     std::string Id() const override { return kRunningUserId; }
@@ -22,8 +22,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, std::string logonName) {
-    return std::make_unique<RunningUserTarget>(store, std::move(logonName));
+std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, const std::string& logonName) {
+    return std::make_unique<RunningUserTarget>(store, logonName);
 }
 
 }  // namespace regtweak

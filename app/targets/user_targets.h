@@ -51,7 +51,7 @@ inline constexpr char kRunningUserId[] = "";
 inline constexpr char kDefaultProfileId[] = "*default";
 
 // The running user's own registry: always reachable, nothing to let go of.
-std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, std::string logonName);
+std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, const std::string& logonName);
 
 class UserTargets {
 public:

@@ -58,7 +58,7 @@ LocalAccount ResolveLocalAccount(std::string_view account) {
                                    SystemMessage(GetLastError()));
         }
     } else {
-        DWORD sidSize = static_cast<DWORD>(sidBuffer.size());
+        auto sidSize = static_cast<DWORD>(sidBuffer.size());
         if (!LookupAccountNameW(nullptr, Widen(account).c_str(), sid, &sidSize, domain.data(), &domainLength,
                                 &use)) {
             throw EUserTargetError("Не найдена учётная запись " + named + " на этом компьютере.\n" +
@@ -82,7 +82,7 @@ LocalAccount ResolveLocalAccount(std::string_view account) {
                                "пользователя этого компьютера.");
     }
     std::array<wchar_t, MAX_COMPUTERNAME_LENGTH + 1> computer{};
-    DWORD computerLength = static_cast<DWORD>(computer.size());
+    auto computerLength = static_cast<DWORD>(computer.size());
     GetComputerNameW(computer.data(), &computerLength);
     if (!SameNoCase(std::wstring(domain.data(), domainLength),
                     std::wstring(computer.data(), computerLength))) {
