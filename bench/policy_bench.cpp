@@ -95,18 +95,20 @@ private:
     fs::path folder_;
 };
 
-// Every buffer of a megabyte comes fresh from the system, as in a program that starts, loads and ends:
-// otherwise glibc keeps the copy's one buffer from run to run and the policy's several it does not,
-// and the figures compare memory reuse rather than work.
-void FreshLargeBuffers() {
+// Memory freed by one run is kept for the next, for the policy and the copy alike. glibc would otherwise
+// keep the copy's one buffer and hand the policy's several back to the system after each run, and the
+// figures would compare page faults (costly and erratic on a virtual machine) rather than work.
+void KeepFreedMemory() {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    constexpr int kGigabyte = 1 << 30;
+    mallopt(M_MMAP_THRESHOLD, kGigabyte);
+    mallopt(M_TRIM_THRESHOLD, kGigabyte);
 #endif
 }
 
 // A start on the policy, one mark switched, OK: the file read, loaded, written again.
 void BM_PolicyLoadAndOk(benchmark::State& state) {
-    FreshLargeBuffers();
+    KeepFreedMemory();
     const PolicyFolder folder(static_cast<std::size_t>(state.range(0)));
     bool mark = false;
     for (auto _ : state) {
@@ -127,7 +129,7 @@ void BM_PolicyLoadAndOk(benchmark::State& state) {
 
 // The floor: the same file read whole and written whole.
 void BM_PolicyFileCopy(benchmark::State& state) {
-    FreshLargeBuffers();
+    KeepFreedMemory();
     const PolicyFolder folder(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) WriteAll(folder.Copy(), ReadAll(folder.User()));
     state.counters["bytes"] = static_cast<double>(fs::file_size(folder.User()));

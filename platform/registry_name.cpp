@@ -21,6 +21,10 @@ char16_t UpperUnit(char16_t c) {
 
 }  // namespace
 
+char16_t FoldRegistryUnit(char16_t unit) {
+    return UpperUnit(unit);
+}
+
 std::u16string FoldRegistryName(std::string_view name) {
     std::u16string units = Utf8ToUtf16(name);
     std::transform(units.begin(), units.end(), units.begin(), UpperUnit);

@@ -16,6 +16,7 @@ inline constexpr std::size_t kMaxKeyNameLength = 255;
 // The form two names share when the registry takes them for the same: each UTF-16 unit upper-cased.
 // Covers ASCII, Latin-1, Greek and Cyrillic, which is what the program's names and its tests use.
 std::u16string FoldRegistryName(std::string_view name);
+char16_t FoldRegistryUnit(char16_t unit);
 
 // Splits a key path into its names as the registry does: a leading backslash is refused (kBadPathname),
 // empty names between backslashes are skipped (so "A\\\\B" is "A\\B" and a trailing backslash changes

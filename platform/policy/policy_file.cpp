@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/registry_store.h"
 #include "platform/utf.h"
@@ -81,6 +82,15 @@ private:
 
     // A zero-terminated UTF-16LE name; answers where its units end, before the terminator.
     std::size_t String() {
+        // Four units at a time while no zero unit is among them: most of a large file is names.
+        constexpr std::uint64_t kLow = 0x0001000100010001;
+        constexpr std::uint64_t kHigh = 0x8000800080008000;
+        while (bytes_.size() - pos_ >= sizeof(std::uint64_t)) {
+            std::uint64_t units = 0;
+            std::memcpy(&units, bytes_.data() + pos_, sizeof units);
+            if (((units - kLow) & ~units & kHigh) != 0) break;  // a zero unit, read one by one below
+            pos_ += sizeof units;
+        }
         while (true) {
             if (bytes_.size() - pos_ == 1) throw PolicyReadError(pos_, PolicyProblem::OddStringLength);
             if (AtEnd()) throw PolicyReadError(pos_, PolicyProblem::Truncated);

@@ -86,12 +86,11 @@ struct PolicyStore::Impl {
     void Fill(Half& half, std::size_t key) {
         if (key == PolicyTree::kNone || half.filled[key]) return;
         half.filled[key] = true;
-        const PolicyTree::Key& node = half.tree.At(key);
-        const std::string path = node.path.empty() ? half.viewRoot : half.viewRoot + "\\" + node.path;
+        const std::string below = half.tree.PathOf(key);
+        const std::string path = below.empty() ? half.viewRoot : half.viewRoot + "\\" + below;
         view.PutKey(path);
         std::vector<std::string> names;
-        for (const std::size_t child : node.children)
-            if (!half.tree.At(child).gone) names.emplace_back(half.tree.NameOf(child));
+        for (const std::size_t child : half.tree.ChildrenOf(key)) names.push_back(half.tree.NameOf(child));
         if (!names.empty()) view.PutSubkeys(path, names);
         std::vector<StoredValue> values = half.tree.ValuesOf(key);
         if (!values.empty()) view.PutValues(path, std::move(values));

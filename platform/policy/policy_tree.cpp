@@ -4,18 +4,28 @@
 
 #include "platform/policy/policy_forms.h"
 #include "platform/registry_name.h"
+#include "platform/utf.h"
 
 namespace regtweak {
 namespace {
 
-// A policy file names keys from its root; a stray backslash before or between names means nothing.
-template <typename Visit>
-void ForEachName(std::string_view path, const Visit& visit) {
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('\\', start), path.size());
-        if (end > start) visit(path.substr(start, end - start));
-        start = end + 1;
+// A path's units folded into out: a backslash separates names, and an empty name (a stray backslash
+// before, after or between names) means nothing.
+template <typename UnitAt>
+void FoldPath(std::size_t count, const UnitAt& unitAt, std::u16string& out) {
+    out.clear();
+    bool inName = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = unitAt(i);
+        if (unit == u'\\') {
+            inName = false;
+            continue;
+        }
+        if (!inName && !out.empty()) out += u'\\';
+        inName = true;
+        // Names are nearly always ASCII: those units are folded here, without a call.
+        out += unit < 0x80 ? static_cast<char16_t>(unit >= u'a' && unit <= u'z' ? unit - 0x20 : unit)
+                           : FoldRegistryUnit(unit);
     }
 }
 
@@ -62,97 +72,133 @@ private:
 }  // namespace
 
 std::u16string PolicyTree::FoldedPath(std::string_view path) {
+    const std::u16string units = Utf8ToUtf16(path);
     std::u16string folded;
-    ForEachName(path, [&](std::string_view name) {
-        if (!folded.empty()) folded += u'\\';
-        folded += FoldRegistryName(name);
-    });
+    FoldPath(
+        units.size(), [&](std::size_t i) { return units[i]; }, folded);
     return folded;
 }
 
 PolicyTree::PolicyTree(const PolicyFile& file) : file_(file) {
     keys_.emplace_back();
-    live_.emplace(std::u16string(), kRoot);
-    entryKeyNumbers_.reserve(file.Size());
-    // Entries of one key mostly come together: the key of the entry before is tried first, by its bytes.
-    std::size_t lastKey = kNone;
-    std::size_t lastNumber = kNone;
+    folded_.push_back(&numbers_.emplace(std::u16string(), 0).first->first);
+    keyOfNumber_.push_back(kRoot);
+    entryNumbers_.resize(file.Size());
+    nextEntry_.assign(file.Size(), kNone);
+    std::u16string folded;
+    // Entries of one key mostly come together: an entry whose key has the bytes of the one before is
+    // that key, with nothing looked up.
+    std::size_t key = kNone;
+    std::size_t number = kNone;
     for (std::size_t i = 0; i < file.Size(); ++i) {
-        const std::span<const std::uint8_t> keyBytes = file.KeyBytes(i);
-        if (lastKey == kNone || !std::equal(keyBytes.begin(), keyBytes.end(), file.KeyBytes(i - 1).begin(),
-                                            file.KeyBytes(i - 1).end())) {
-            const std::string key = file.Key(i);
-            const std::u16string folded = FoldedPath(key);
-            lastNumber = numbers_.try_emplace(folded, numbers_.size()).first->second;
-            const auto live = live_.find(folded);
-            lastKey = live != live_.end() ? live->second : Ensure(key);
+        const std::span<const std::uint8_t> bytes = file.KeyBytes(i);
+        if (key == kNone || !std::equal(bytes.begin(), bytes.end(), file.KeyBytes(i - 1).begin(),
+                                        file.KeyBytes(i - 1).end())) {
+            FoldPath(
+                bytes.size() / 2,
+                [&](std::size_t u) { return static_cast<char16_t>(bytes[2 * u] | (bytes[2 * u + 1] << 8)); },
+                folded);
+            number = Number(folded);
+            key = keyOfNumber_[number] != kNone ? keyOfNumber_[number] : KeyAt(number, file.Key(i));
         }
-        keys_[lastKey].entries.push_back(i);
-        entryKeyNumbers_.push_back(lastNumber);
+        Key& named = keys_[key];
+        (named.lastEntry == kNone ? named.firstEntry : nextEntry_[named.lastEntry]) = i;
+        named.lastEntry = i;
+        entryNumbers_[i] = number;
         if (!file.IsInstruction(i) ||
             InstructionOf(file.Value(i), file.Type(i), file.Data(i).size()).action !=
                 PolicyAction::DeleteKeys)
             continue;
         for (const std::string& name : ListedNames(file.Data(i))) {
-            const auto target = live_.find(FoldedPath(keys_[lastKey].path + "\\" + name));
-            if (target != live_.end() && target->second != lastKey) Remove(target->second);
+            std::u16string target = *folded_[number];
+            const std::u16string below = FoldedPath(name);
+            if (below.empty()) continue;
+            if (!target.empty()) target += u'\\';
+            target += below;
+            const std::size_t doomed = Find(target);
+            if (doomed != kNone && doomed != key) Remove(doomed);
         }
     }
 }
 
-std::size_t PolicyTree::Ensure(std::string_view path) {
-    std::size_t key = kRoot;
-    ForEachName(path, [&](std::string_view name) {
-        const Key& parent = keys_[key];
-        Key child;
-        child.path = parent.path.empty() ? std::string(name) : parent.path + "\\" + std::string(name);
-        child.folded =
-            parent.folded.empty() ? FoldRegistryName(name) : parent.folded + u'\\' + FoldRegistryName(name);
-        child.name = child.path.size() - name.size();
-        if (const auto live = live_.find(child.folded); live != live_.end()) {
-            key = live->second;
-            return;
-        }
-        const std::size_t made = keys_.size();
-        live_.emplace(child.folded, made);
-        keys_[key].children.push_back(made);
-        keys_.push_back(std::move(child));
-        key = made;
-    });
+std::size_t PolicyTree::Number(std::u16string_view folded) {
+    if (const auto it = numbers_.find(folded); it != numbers_.end()) return it->second;
+    const std::size_t number = folded_.size();
+    folded_.push_back(&numbers_.emplace(std::u16string(folded), number).first->first);
+    keyOfNumber_.push_back(kNone);
+    return number;
+}
+
+// The key now at a number's path, made with its missing parents, each named as spelled spells it.
+std::size_t PolicyTree::KeyAt(std::size_t number, std::string_view spelled) {
+    if (keyOfNumber_[number] != kNone) return keyOfNumber_[number];
+    while (!spelled.empty() && spelled.back() == '\\') spelled.remove_suffix(1);
+    const std::size_t slash = spelled.rfind('\\');
+    const std::u16string& folded = *folded_[number];
+    const std::size_t cut = folded.rfind(u'\\');
+    const std::size_t parentNumber = Number(
+        cut == std::u16string::npos ? std::u16string_view() : std::u16string_view(folded).substr(0, cut));
+    const std::size_t parent =
+        KeyAt(parentNumber, slash == std::string_view::npos ? std::string_view() : spelled.substr(0, slash));
+    Key made;
+    made.parent = parent;
+    made.number = number;
+    made.name = std::string(slash == std::string_view::npos ? spelled : spelled.substr(slash + 1));
+    const std::size_t key = keys_.size();
+    keys_.push_back(std::move(made));
+    Key& above = keys_[parent];
+    (above.lastChild == kNone ? above.firstChild : keys_[above.lastChild].nextSibling) = key;
+    above.lastChild = key;
+    keyOfNumber_[number] = key;
     return key;
 }
 
 void PolicyTree::Remove(std::size_t key) {
     keys_[key].gone = true;
-    live_.erase(keys_[key].folded);
-    for (const std::size_t child : keys_[key].children)
+    if (keyOfNumber_[keys_[key].number] == key) keyOfNumber_[keys_[key].number] = kNone;
+    for (std::size_t child = keys_[key].firstChild; child != kNone; child = keys_[child].nextSibling)
         if (!keys_[child].gone) Remove(child);
 }
 
-std::size_t PolicyTree::Find(const std::u16string& folded) const {
-    const auto it = live_.find(folded);
-    return it == live_.end() ? kNone : it->second;
+std::size_t PolicyTree::Find(std::u16string_view folded) const {
+    const std::size_t number = KeyNumber(folded);
+    return number == kNone ? kNone : keyOfNumber_[number];
 }
 
-std::string_view PolicyTree::NameOf(std::size_t key) const {
-    return std::string_view(keys_[key].path).substr(keys_[key].name);
-}
-
-std::size_t PolicyTree::KeyNumber(const std::u16string& folded) const {
+std::size_t PolicyTree::KeyNumber(std::u16string_view folded) const {
     const auto it = numbers_.find(folded);
     return it == numbers_.end() ? kNone : it->second;
 }
 
+std::string PolicyTree::PathOf(std::size_t key) const {
+    std::vector<const std::string*> names;
+    for (; key != kRoot; key = keys_[key].parent) names.push_back(&keys_[key].name);
+    std::reverse(names.begin(), names.end());
+    std::string path;
+    for (const std::string* name : names) {
+        if (!path.empty()) path += '\\';
+        path += *name;
+    }
+    return path;
+}
+
+std::vector<std::size_t> PolicyTree::ChildrenOf(std::size_t key) const {
+    std::vector<std::size_t> children;
+    for (std::size_t child = keys_[key].firstChild; child != kNone; child = keys_[child].nextSibling)
+        if (!keys_[child].gone) children.push_back(child);
+    return children;
+}
+
 std::vector<StoredValue> PolicyTree::ValuesOf(std::size_t key) const {
     ValueList values;
-    for (const std::size_t index : keys_[key].entries) {
-        const std::string value = file_.Value(index);
-        const std::span<const std::uint8_t> data = file_.Data(index);
-        const PolicyInstruction instruction = InstructionOf(value, file_.Type(index), data.size());
+    for (std::size_t entry = keys_[key].firstEntry; entry != kNone; entry = nextEntry_[entry]) {
+        const std::string value = file_.Value(entry);
+        const std::span<const std::uint8_t> data = file_.Data(entry);
+        const PolicyInstruction instruction = InstructionOf(value, file_.Type(entry), data.size());
         switch (instruction.action) {
             case PolicyAction::SetValue:
             case PolicyAction::SoftValue:
-                values.Set(instruction.name, file_.Type(index), data,
+                values.Set(instruction.name, file_.Type(entry), data,
                            instruction.action == PolicyAction::SoftValue);
                 break;
             case PolicyAction::DeleteValue:

@@ -144,9 +144,9 @@ FormState Loaded(RegistryStore& store, const FormState& before = {}) {
 void FillEagerly(const PolicyFile& file, std::string_view root, MemoryStore& store) {
     const PolicyTree tree(file);
     for (std::size_t key = 0; key < tree.Size(); ++key) {
-        if (tree.At(key).gone) continue;
-        const std::string path =
-            tree.At(key).path.empty() ? std::string(root) : std::string(root) + "\\" + tree.At(key).path;
+        if (tree.Gone(key)) continue;
+        const std::string below = tree.PathOf(key);
+        const std::string path = below.empty() ? std::string(root) : std::string(root) + "\\" + below;
         store.PutKey(path);
         store.PutValues(path, tree.ValuesOf(key));
     }
