@@ -53,12 +53,12 @@ struct Node {
     }
     // Replacing a value keeps its place in the enumeration, as the registry does.
     void Set(std::string_view valueName, std::uint32_t type, std::vector<std::uint8_t> data) {
-        if (StoredValue* existing = FindValue(valueName)) {
-            existing->type = type;
-            existing->data = std::move(data);
+        std::u16string folded = FoldName(valueName);
+        if (const std::optional<std::size_t> at = IndexOf(folded)) {
+            values[*at].type = type;
+            values[*at].data = std::move(data);
             return;
         }
-        std::u16string folded = FoldName(valueName);
         valueIndex.emplace(folded, values.size());
         foldedNames.push_back(std::move(folded));
         values.push_back(StoredValue{std::string(valueName), type, std::move(data)});
@@ -443,6 +443,12 @@ std::optional<StoredValue> MemoryStore::GetValue(std::string_view keyPath, std::
     const StoredValue* value = node->FindValue(name);
     if (!value) return std::nullopt;
     return *value;
+}
+
+void MemoryStore::VisitValues(std::string_view keyPath,
+                              const std::function<void(const StoredValue&)>& visit) const {
+    if (const auto node = impl_->FindPath(keyPath, false))
+        for (const StoredValue& value : node->Values()) visit(value);
 }
 
 std::vector<StoredValue> MemoryStore::Values(std::string_view keyPath) const {

@@ -80,6 +80,8 @@ public:
     bool KeyExists(std::string_view keyPath) const;
     std::optional<StoredValue> GetValue(std::string_view keyPath, std::string_view name) const;
     std::vector<StoredValue> Values(std::string_view keyPath) const;  // enumeration order
+    // The same without a copy of each, for a key of many thousands of values.
+    void VisitValues(std::string_view keyPath, const std::function<void(const StoredValue&)>& visit) const;
     std::vector<std::string> Subkeys(std::string_view keyPath) const;
     // Every key and value of the whole store as sorted lines, to compare two states.
     std::vector<std::string> Snapshot() const;

@@ -26,6 +26,13 @@ char16_t FoldRegistryUnit(char16_t unit) {
 }
 
 std::u16string FoldRegistryName(std::string_view name) {
+    // Nearly every name is ASCII: folded as it is copied, with no UTF-16 copy made first.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::u16string units(name.size(), u'\0');
+        std::transform(name.begin(), name.end(), units.begin(),
+                       [](char c) { return UpperUnit(static_cast<char16_t>(c)); });
+        return units;
+    }
     std::u16string units = Utf8ToUtf16(name);
     std::transform(units.begin(), units.end(), units.begin(), UpperUnit);
     return units;

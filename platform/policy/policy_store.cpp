@@ -171,8 +171,9 @@ struct PolicyStore::Impl {
             const std::string path = half.viewRoot + "\\" + item.key;
             if (item.value.empty()) {
                 writer.Add(item.key, kDeleteAllValues, kRegSz, MarkerData());
-                for (const StoredValue& value : view.Values(path))
+                view.VisitValues(path, [&](const StoredValue& value) {
                     writer.Add(item.key, value.name, value.type, value.data);
+                });
             } else if (const std::optional<StoredValue> value = view.GetValue(path, item.value)) {
                 writer.Add(item.key, item.value, value->type, value->data);
             } else if (item.deletionStated) {
@@ -274,10 +275,15 @@ PolicyStore::Written PolicyStore::Write(PredefinedRoot root) {
     }
     const PolicyFile& file = half.file;
     PolicyWriter writer;
-    for (std::size_t e = 0; e < file.Size(); ++e) {
-        const std::size_t number = half.tree.KeyNumberOf(e);
-        if (!ownedKey[number] || !impl_->IsOwnedEntry(file, e, itemsOfKey[number]))
-            writer.Copy(file.Source(e));
+    // Entries are kept in runs, each handed to the writer once.
+    std::size_t runStart = 0;
+    for (std::size_t e = 0; e <= file.Size(); ++e) {
+        const bool kept =
+            e < file.Size() && (!ownedKey[half.tree.KeyNumberOf(e)] ||
+                                !impl_->IsOwnedEntry(file, e, itemsOfKey[half.tree.KeyNumberOf(e)]));
+        if (kept) continue;
+        if (runStart < e) writer.Copy({file.Source(runStart).begin, file.Source(e - 1).end});
+        runStart = e + 1;
     }
     impl_->AddOwnedEntries(half, root, writer);
     const bool changed = file.Bytes().empty() ? writer.HasEntries() : !writer.SameAs(file.Bytes());

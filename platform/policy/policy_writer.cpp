@@ -16,7 +16,17 @@ void AppendChar(std::vector<std::uint8_t>& out, char16_t ch) {
     out.push_back(static_cast<std::uint8_t>(ch >> 8));
 }
 
+// A name and its terminator in UTF-16LE; an ASCII name, nearly every one, without a UTF-16 copy first.
 void AppendName(std::vector<std::uint8_t>& out, std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (const char c : name) {
+            out.push_back(static_cast<std::uint8_t>(c));
+            out.push_back(0);
+        }
+        out.push_back(0);
+        out.push_back(0);
+        return;
+    }
     const std::vector<std::uint8_t> bytes = Utf8ToRegistryBytes(name);
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
