@@ -6,12 +6,12 @@
 
 #include "app/application.h"
 #include "app/export_commands.h"
-#include "app/main_window.h"
 #include "app/message_loop.h"
 #include "app/newer_system_functions.h"
 #include "app/targets/start_target.h"
 #include "app/targets/win32_user_targets.h"
 #include "app/win32_dialogs.h"
+#include "app/window/main_window.h"
 #include "platform/policy/local_policy_machine.h"
 #include "platform/win32_security.h"
 #include "platform/win32_store.h"

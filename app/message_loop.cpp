@@ -1,6 +1,6 @@
 #include "app/message_loop.h"
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 namespace regtweak {
 

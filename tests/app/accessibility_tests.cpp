@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "accessible_client.h"
-#include "app/check_list.h"
-#include "app/check_list_accessible.h"
+#include "app/access/check_list_accessible.h"
 #include "app/com_ptr.h"
 #include "app/gdi_handles.h"
 #include "app/system_library.h"
+#include "app/window/check_list.h"
 #include "platform/unique_handle.h"
 #include "window_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/box_names.h"
+#include "app/access/box_names.h"
 #include "app/com_ptr.h"
 #include "app/system_library.h"
 #include "window_fixture.h"

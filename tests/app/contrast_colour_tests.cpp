@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/contrast_colours.h"
+#include "app/access/contrast_colours.h"
 
 namespace regtweak {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/check_list.h"
-#include "app/window_text.h"
+#include "app/window/check_list.h"
+#include "app/window/window_text.h"
 #include "settings/catalogue.h"
 #include "tests/support/documented_settings.h"
 #include "window_fixture.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/value_editors.h"
+#include "app/window/value_editors.h"
 
 namespace regtweak {
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/main_window.h"
 #include "app/message_loop.h"
-#include "app/window_text.h"
+#include "app/window/main_window.h"
+#include "app/window/window_text.h"
 #include "platform/memory_store.h"
 #include "platform/win32_text.h"
 

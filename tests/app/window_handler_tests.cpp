@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/check_list.h"
-#include "app/descriptions.h"
+#include "app/window/check_list.h"
+#include "app/window/descriptions.h"
 #include "tests/support/documented_settings.h"
 #include "window_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/check_list.h"
 #include "app/gdi_handles.h"
+#include "app/window/check_list.h"
 #include "window_fixture.h"
 
 namespace regtweak::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/descriptions.h"
+#include "app/window/descriptions.h"
 #include "settings/catalogue.h"
 #include "tests/support/documented_settings.h"
 

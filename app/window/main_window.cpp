@@ -1,16 +1,16 @@
 // The window's life: creation, the message dispatch that every event passes through, DPI changes,
 // showing, closing and start-up.
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
+#include "app/access/contrast_colours.h"
 #include "app/application.h"
-#include "app/check_list.h"
-#include "app/contrast_colours.h"
 #include "app/newer_system_functions.h"
 #include "app/targets/choose_user_command.h"
+#include "app/window/check_list.h"
 #include "platform/win32_text.h"
 #include "resources/resource_ids.h"
 #include "settings/load_settings.h"

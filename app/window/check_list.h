@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "app/check_list_accessible.h"
-#include "app/contrast_colours.h"
+#include "app/access/check_list_accessible.h"
+#include "app/access/contrast_colours.h"
 #include "settings/catalogue.h"
 
 namespace regtweak {

@@ -1,4 +1,4 @@
-#include "app/box_names.h"
+#include "app/access/box_names.h"
 
 #include <oleacc.h>
 

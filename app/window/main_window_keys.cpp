@@ -3,7 +3,7 @@
 // the system's own dialog navigation would follow, so the window walks it itself.
 #include <algorithm>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 namespace regtweak {
 

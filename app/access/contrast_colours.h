@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "app/main_window_layout.h"
+#include "app/window/main_window_layout.h"
 
 namespace regtweak {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_window_layout.h"
+#include "app/window/main_window_layout.h"
 
 namespace regtweak {
 

@@ -3,13 +3,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/check_list.h"
-#include "app/descriptions.h"
 #include "app/hex_code.h"
-#include "app/main_window.h"
 #include "app/setting_change.h"
-#include "app/value_editors.h"
-#include "app/window_text.h"
+#include "app/window/check_list.h"
+#include "app/window/descriptions.h"
+#include "app/window/main_window.h"
+#include "app/window/value_editors.h"
+#include "app/window/window_text.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
 #include "settings/apply_settings.h"

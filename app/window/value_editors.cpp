@@ -1,4 +1,4 @@
-#include "app/value_editors.h"
+#include "app/window/value_editors.h"
 
 namespace regtweak {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/check_list.h"
-#include "app/main_window.h"
-#include "app/window_text.h"
+#include "app/window/check_list.h"
+#include "app/window/main_window.h"
+#include "app/window/window_text.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
 

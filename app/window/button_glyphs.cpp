@@ -1,9 +1,9 @@
-#include "app/button_glyphs.h"
+#include "app/window/button_glyphs.h"
 
 #include <array>
 #include <span>
 
-#include "app/main_window_layout.h"
+#include "app/window/main_window_layout.h"
 
 namespace regtweak {
 

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/box_names.h"
+#include "app/access/box_names.h"
 #include "app/dialogs.h"
 #include "app/export_commands.h"
 #include "app/form_state.h"
 #include "app/gdi_handles.h"
-#include "app/main_window_layout.h"
 #include "app/targets/user_targets.h"
+#include "app/window/main_window_layout.h"
 #include "platform/registry_store.h"
 #include "platform/settings_registry.h"
 #include "settings/form_port.h"

@@ -1,4 +1,4 @@
-#include "app/check_list_accessible.h"
+#include "app/access/check_list_accessible.h"
 
 #include <oleidl.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "app/check_list.h"
 #include "app/com_scope.h"
-#include "app/descriptions.h"
 #include "app/system_library.h"
-#include "app/window_text.h"
+#include "app/window/check_list.h"
+#include "app/window/descriptions.h"
+#include "app/window/window_text.h"
 #include "platform/win32_text.h"
 
 namespace regtweak {

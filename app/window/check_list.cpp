@@ -1,4 +1,4 @@
-#include "app/check_list.h"
+#include "app/window/check_list.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/window_text.h"
+#include "app/window/window_text.h"
 #include "platform/errors.h"
 
 namespace regtweak {

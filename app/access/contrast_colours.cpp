@@ -1,4 +1,4 @@
-#include "app/contrast_colours.h"
+#include "app/access/contrast_colours.h"
 
 namespace regtweak {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/button_glyphs.h"
-#include "app/check_list.h"
-#include "app/main_window.h"
+#include "app/window/button_glyphs.h"
+#include "app/window/check_list.h"
+#include "app/window/main_window.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
 

@@ -2,8 +2,8 @@
 // user's registry when the window moves on or the program ends.
 #include "app/application.h"
 #include "app/export_commands.h"
-#include "app/main_window.h"
 #include "app/targets/choose_user_command.h"
+#include "app/window/main_window.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
 
