@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/catalogue.h"
+#include "settings/check_mark.h"
 #include "settings/form_port.h"
 
 namespace regtweak {
@@ -17,7 +18,7 @@ namespace regtweak {
 inline constexpr Box kTextBoxes[] = {Box::DriveLetters, Box::ServiceTimeout, Box::MenuDelay};
 
 struct FormState {
-    std::vector<bool> marks = std::vector<bool>(kCatalogue.size());  // catalogue order
+    std::vector<CheckMark> marks = std::vector<CheckMark>(kCatalogue.size());  // catalogue order
     std::vector<std::string> boxes = std::vector<std::string>(std::size(kTextBoxes));
     std::vector<std::string> programs;
 
@@ -27,7 +28,7 @@ struct FormState {
 inline FormState FormStateOf(const FormPort& form) {
     FormState state;
     for (std::size_t i = 0; i < kCatalogue.size(); ++i)
-        state.marks[i] = form.Checked(kCatalogue[i].list, kCatalogue[i].index);
+        state.marks[i] = form.Mark(kCatalogue[i].list, kCatalogue[i].index);
     for (std::size_t i = 0; i < std::size(kTextBoxes); ++i) state.boxes[i] = form.BoxText(kTextBoxes[i]);
     state.programs = form.Programs();
     return state;
@@ -45,10 +46,12 @@ class StateForm final : public FormPort {
 public:
     FormState state;
 
-    bool Checked(List list, int index) const override { return state.marks[MarkAt(list, index)]; }
+    bool Checked(List list, int index) const override { return Mark(list, index) == CheckMark::Checked; }
     void SetChecked(List list, int index, bool checked) override {
-        state.marks[MarkAt(list, index)] = checked;
+        SetMark(list, index, checked ? CheckMark::Checked : CheckMark::Cleared);
     }
+    CheckMark Mark(List list, int index) const override { return state.marks[MarkAt(list, index)]; }
+    void SetMark(List list, int index, CheckMark mark) override { state.marks[MarkAt(list, index)] = mark; }
     std::string BoxText(Box box) const override { return state.boxes[BoxAt(box)]; }
     void SetBoxText(Box box, std::string_view text) override { state.boxes[BoxAt(box)] = std::string(text); }
     std::vector<std::string> Programs() const override { return state.programs; }
@@ -58,10 +61,9 @@ public:
 
 private:
     static std::size_t MarkAt(List list, int index) {
-        const auto at = std::find_if(kCatalogue.begin(), kCatalogue.end(),
-                                     [&](const Setting& s) { return s.list == list && s.index == index; });
-        if (at == kCatalogue.end()) throw std::out_of_range("no such setting");
-        return static_cast<std::size_t>(at - kCatalogue.begin());
+        const std::size_t at = CatalogueIndexOf(list, index);
+        if (at == kCatalogue.size()) throw std::out_of_range("no such setting");
+        return at;
     }
     static std::size_t BoxAt(Box box) {
         const auto at = std::find(std::begin(kTextBoxes), std::end(kTextBoxes), box);
@@ -80,6 +82,11 @@ public:
     void SetChecked(List list, int index, bool checked) override {
         form_.SetChecked(list, index, checked);
         recorded_.SetChecked(list, index, checked);
+    }
+    CheckMark Mark(List list, int index) const override { return form_.Mark(list, index); }
+    void SetMark(List list, int index, CheckMark mark) override {
+        form_.SetMark(list, index, mark);
+        recorded_.SetMark(list, index, mark);
     }
     std::string BoxText(Box box) const override { return form_.BoxText(box); }
     void SetBoxText(Box box, std::string_view text) override {

@@ -115,6 +115,13 @@ inline constexpr std::array<Setting, kUserSettingCount + kUsersSettingCount> kCa
 }};
 // clang-format on
 
+// The place in kCatalogue of the setting shown at index in list; kCatalogue.size() for none.
+constexpr std::size_t CatalogueIndexOf(List list, int index) {
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i)
+        if (kCatalogue[i].list == list && kCatalogue[i].index == index) return i;
+    return kCatalogue.size();
+}
+
 // What the text flag stores when its mark is set. "MinAnimate" = "0" is what turns the animation off; Windows
 // reads "1" as animate, so storing "1" for "remove the animation" would switch it on.
 inline constexpr std::string_view kTextFlagOn = "0";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/catalogue.h"
+#include "settings/check_mark.h"
 
 namespace regtweak {
 
@@ -21,6 +22,13 @@ public:
 
     virtual bool Checked(List list, int index) const = 0;
     virtual void SetChecked(List list, int index, bool checked) = 0;
+    // The mark with its third state; a form of two states answers Checked or Cleared.
+    virtual CheckMark Mark(List list, int index) const {
+        return Checked(list, index) ? CheckMark::Checked : CheckMark::Cleared;
+    }
+    virtual void SetMark(List list, int index, CheckMark mark) {
+        SetChecked(list, index, mark == CheckMark::Checked);
+    }
 
     // Box::DriveLetters, Box::ServiceTimeout and Box::MenuDelay.
     virtual std::string BoxText(Box box) const = 0;

@@ -62,15 +62,27 @@ void RaiseItemEvent(DWORD event, HWND list, int index) {
     NotifyWinEvent(event, list, OBJID_CLIENT, index + 1);
 }
 
+LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR data);
+
 // What a check list keeps beside its window, which owns it from installation to WM_NCDESTROY.
 struct CheckListState {
     CheckListState(HWND list, List which, CheckListOptions options)
         : accessibility(list, which, std::move(options.standardObject)),
-          objectRequested(std::move(options.objectRequested)) {}
+          objectRequested(std::move(options.objectRequested)),
+          which(which) {}
 
     CheckListAccessibility accessibility;
     std::function<void()> objectRequested;
+    List which;
+    bool threeStates = false;
 };
+
+CheckListState* StateOf(HWND list) {
+    DWORD_PTR data = 0;
+    if (GetWindowSubclass(list, CheckListProc, kSubclassId, &data) == FALSE) return nullptr;
+    return reinterpret_cast<CheckListState*>(data);
+}
 
 LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR data) {
@@ -141,24 +153,56 @@ void InstallCheckList(HWND list, List which, CheckListOptions options) {
 }
 
 bool CheckListChecked(HWND list, int index) {
-    RequireItem(list, index);
-    return SendMessageW(list, LB_GETITEMDATA, index, 0) != 0;
+    return CheckListMark(list, index) == CheckMark::Checked;
 }
 
 void SetCheckListChecked(HWND list, int index, bool checked) {
+    SetCheckListMark(list, index, checked ? CheckMark::Checked : CheckMark::Cleared);
+}
+
+CheckMark CheckListMark(HWND list, int index) {
     RequireItem(list, index);
-    const bool flipped = CheckListChecked(list, index) != checked;
-    SendMessageW(list, LB_SETITEMDATA, index, checked ? 1 : 0);
+    switch (SendMessageW(list, LB_GETITEMDATA, index, 0)) {
+        case 0:
+            return CheckMark::Cleared;
+        case static_cast<LRESULT>(CheckMark::Mixed):
+            return CheckMark::Mixed;
+        default:
+            return CheckMark::Checked;
+    }
+}
+
+void SetCheckListMark(HWND list, int index, CheckMark mark) {
+    RequireItem(list, index);
+    const bool changed = CheckListMark(list, index) != mark;
+    SendMessageW(list, LB_SETITEMDATA, index, static_cast<LPARAM>(mark));
     RECT row{};
     if (SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
         InvalidateRect(list, &row, FALSE);
     }
-    if (flipped) RaiseItemEvent(EVENT_OBJECT_STATECHANGE, list, index);
+    if (changed) RaiseItemEvent(EVENT_OBJECT_STATECHANGE, list, index);
+}
+
+void SetCheckListThreeStates(HWND list, bool threeStates) {
+    if (CheckListState* state = StateOf(list)) state->threeStates = threeStates;
+}
+
+bool CheckListThreeStates(HWND list) {
+    const CheckListState* state = StateOf(list);
+    return state != nullptr && state->threeStates;
+}
+
+CheckMark NextCheckListMark(HWND list, int index) {
+    const CheckListState* state = StateOf(list);
+    const CheckMark mark = CheckListMark(list, index);
+    const std::size_t at = state != nullptr ? CatalogueIndexOf(state->which, index) : kCatalogue.size();
+    if (at == kCatalogue.size()) return mark == CheckMark::Checked ? CheckMark::Cleared : CheckMark::Checked;
+    return NextMark(kCatalogue[at], mark, state->threeStates);
 }
 
 void FlipCheckListItem(HWND list, int index) {
     if (index >= 0 && index < SendMessageW(list, LB_GETCOUNT, 0, 0)) {
-        SetCheckListChecked(list, index, !CheckListChecked(list, index));
+        SetCheckListMark(list, index, NextCheckListMark(list, index));
     }
 }
 
@@ -183,7 +227,10 @@ void DrawCheckListItem(const DRAWITEMSTRUCT& item, const WindowColours& colours)
     RECT box = square;
     InflateRect(&box, -1, -1);
     // The system draws the square itself, in the colours of the scheme in use.
-    DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (item.itemData != 0 ? DFCS_CHECKED : 0));
+    // A mixed mark is the system's indeterminate check box: DFCS_BUTTON3STATE with DFCS_CHECKED.
+    const UINT kind =
+        item.itemData == static_cast<ULONG_PTR>(CheckMark::Mixed) ? DFCS_BUTTON3STATE : DFCS_BUTTONCHECK;
+    DrawFrameControl(dc, &box, DFC_BUTTON, kind | (item.itemData != 0 ? DFCS_CHECKED : 0));
 
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(dc, &text, BrushOf(selected ? colours.selectedBackground : colours.itemBackground, nullptr));

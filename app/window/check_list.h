@@ -10,6 +10,7 @@
 #include "app/access/check_list_accessible.h"
 #include "app/access/contrast_colours.h"
 #include "settings/catalogue.h"
+#include "settings/check_mark.h"
 
 namespace regtweak {
 
@@ -28,8 +29,15 @@ void InstallCheckList(HWND list, List which, CheckListOptions options = {});
 // Throw EListError ("List index out of bounds (%d)") for an index that names no item.
 bool CheckListChecked(HWND list, int index);
 void SetCheckListChecked(HWND list, int index, bool checked);
-// Flips the mark of the item at index as the space bar and a press on its check square do; an index that
-// names no item does nothing.
+CheckMark CheckListMark(HWND list, int index);
+void SetCheckListMark(HWND list, int index, CheckMark mark);
+// Whether the list's marks have the third state of a local policy (check_mark.h). Off at installation.
+void SetCheckListThreeStates(HWND list, bool threeStates);
+bool CheckListThreeStates(HWND list);
+// The mark the item at index would get next (NextMark, for the list's kind of marks).
+CheckMark NextCheckListMark(HWND list, int index);
+// Moves the mark of the item at index on, as the space bar and a press on its check square do; an index
+// that names no item does nothing.
 void FlipCheckListItem(HWND list, int index);
 
 // The current item, -1 while none is selected.

@@ -87,6 +87,8 @@ public:
     // FormPort
     bool Checked(List list, int index) const override;
     void SetChecked(List list, int index, bool checked) override;
+    CheckMark Mark(List list, int index) const override;
+    void SetMark(List list, int index, CheckMark mark) override;
     std::string BoxText(Box box) const override;
     void SetBoxText(Box box, std::string_view text) override;
     std::vector<std::string> Programs() const override;

@@ -55,14 +55,16 @@ void TForm1::UpdateValueEditors() {
 void TForm1::UserDblClick() {
     const HWND list = ListOf(List::User);
     const int index = ListItemIndex(list);
-    SetCheckListChecked(list, index, !CheckListChecked(list, index));
+    // An index that names no item is refused with the list's own error, as before any mark changes.
+    SetCheckListMark(list, index, NextCheckListMark(list, index));
     UpdateValueEditors();
 }
 
 void TForm1::UsersDblClick() {
     const HWND list = ListOf(List::Users);
     const int index = ListItemIndex(list);
-    SetCheckListChecked(list, index, !CheckListChecked(list, index));
+    // An index that names no item is refused with the list's own error, as before any mark changes.
+    SetCheckListMark(list, index, NextCheckListMark(list, index));
     UpdateValueEditors();
 }
 

@@ -47,6 +47,14 @@ void TForm1::SetChecked(List list, int index, bool checked) {
     SetCheckListChecked(ListOf(list), index, checked);
 }
 
+CheckMark TForm1::Mark(List list, int index) const {
+    return CheckListMark(ListOf(list), index);
+}
+
+void TForm1::SetMark(List list, int index, CheckMark mark) {
+    SetCheckListMark(ListOf(list), index, mark);
+}
+
 std::string TForm1::BoxText(Box box) const {
     const BoxEditor editor = EditorOf(box);
     const HWND edit = CreatedControl(editor.control);
