@@ -147,6 +147,8 @@ public:
         return Open();
     }
 
+    PolicyStore* Policy() override { return store_ ? &*store_ : nullptr; }
+
     std::string Close() noexcept override {
         store_.reset();
         return {};

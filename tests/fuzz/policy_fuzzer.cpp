@@ -14,6 +14,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "settings/export_plan.h"
 #include "settings/load_settings.h"
 #include "settings/pol_export.h"
+#include "settings/policy_marks.h"
 #include "settings/policy_values.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -295,8 +297,14 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
     FakeForm window;
     static_cast<FormState&>(window) = form.State();
     try {
-        SettingsRegistry registry(store);
-        ApplySettings(window, registry);
+        {
+            SettingsRegistry registry(store);
+            ApplySettings(window, registry);
+        }
+        // Every setting written from its mark, as the export writes a whole state.
+        std::array<bool, kCatalogue.size()> rewrite{};
+        rewrite.fill(true);
+        StatePolicySettings(store, MarksOf(window), rewrite);
     } catch (const std::exception& e) {
         violation(std::string("OK on a policy failed: ") + e.what());
         return;
