@@ -11,11 +11,14 @@
 namespace regtweak {
 namespace {
 
-// A folder's name holds no backslash, and the same folder spelt in another case is the same folder.
+// An object's name holds no backslash. Every copy spells the folders alike (from the system folder), so
+// folding the case of ASCII letters is enough to make one name of one folder.
 std::wstring NameOfFolder(const std::string& folder) {
     std::wstring name = Widen(folder);
-    CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
-    std::replace(name.begin(), name.end(), L'\\', L'/');
+    for (wchar_t& c : name) {
+        if (c == L'\\') c = L'/';
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
     return L"PolicyFiles_" + name;
 }
 

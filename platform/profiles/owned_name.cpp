@@ -61,6 +61,15 @@ void MarkAsCopys(HANDLE mutex, const SecurityDescriptor& security) {
                     nullptr, nullptr, dacl, nullptr);
 }
 
+// The rest of the program knows one kind of error about whose a target is.
+SecurityDescriptor CopyMutexSecurity(const std::wstring& fullName) {
+    try {
+        return SecurityDescriptor(kCopyMutexSecurity);
+    } catch (const ESystemError& e) {
+        throw EUserTargetError("Не удалось создать имя " + Quoted(Narrow(fullName)) + ".\n" + e.what());
+    }
+}
+
 }  // namespace
 
 std::string NotACopyMessage(NameHolder holder, std::wstring_view fullName) {
@@ -107,7 +116,7 @@ std::optional<OwnedName> OwnedName::Take(const ProgramNamespace& names, std::wst
         const auto held = HeldHere().find(fullName);
         if (held != HeldHere().end() && held->second == GetCurrentThreadId()) return std::nullopt;
     }
-    const SecurityDescriptor security(kCopyMutexSecurity);
+    const SecurityDescriptor security = CopyMutexSecurity(fullName);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, security.Get(), FALSE};
     UniqueKernelHandle mutex(CreateMutexW(&attributes, FALSE, fullName.c_str()));
     const DWORD error = GetLastError();
