@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <ranges>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -76,15 +77,15 @@ struct ReplacedFile {
 std::string PutBack(const std::vector<ReplacedFile>& replaced) {
     if (replaced.empty()) return "\nНи один файл политики не изменён.";
     std::string failures;
-    for (auto file = replaced.rbegin(); file != replaced.rend(); ++file) {
+    for (const ReplacedFile& file : std::ranges::reverse_view(replaced)) {
         try {
-            if (file->before) {
-                WriteFileAtomically(file->path, *file->before);
+            if (file.before) {
+                WriteFileAtomically(file.path, *file.before);
             } else {
-                DeleteFileIfPresent(file->path);
+                DeleteFileIfPresent(file.path);
             }
         } catch (const std::exception& e) {
-            failures += "\n" + Quoted(file->path) + ": " + e.what();
+            failures += "\n" + Quoted(file.path) + ": " + e.what();
         }
     }
     if (failures.empty())
