@@ -61,6 +61,30 @@ void MarkAsCopys(HANDLE mutex, const SecurityDescriptor& security) {
                     nullptr, nullptr, dacl, nullptr);
 }
 
+// What holds a name when it is not a copy of the program.
+enum class NotACopy { OtherType, NoAccess, Unmarked };
+
+std::string NotACopyMessage(NotACopy holder, const std::wstring& fullName) {
+    const std::string name = Quoted(Narrow(fullName));
+    const std::string what =
+        "Имя " + name + ", которым копии этой программы отмечают открытый профиль или политику, ";
+    switch (holder) {
+        case NotACopy::OtherType:
+            return what +
+                   "занято объектом другого типа: его создала не копия этой программы. Закройте "
+                   "программу, которая его создала, или перезагрузите компьютер.";
+        case NotACopy::NoAccess:
+            return what +
+                   "занято программой, которая не является копией этой программы: доступ к нему "
+                   "запрещён. Закройте ту программу или перезагрузите компьютер.";
+        case NotACopy::Unmarked:
+            return what +
+                   "удерживает программа, которая не является копией этой программы. Закройте ту "
+                   "программу или перезагрузите компьютер.";
+    }
+    return what + "занято.";
+}
+
 // The rest of the program knows one kind of error about whose a target is.
 SecurityDescriptor CopyMutexSecurity(const std::wstring& fullName) {
     try {
@@ -72,38 +96,13 @@ SecurityDescriptor CopyMutexSecurity(const std::wstring& fullName) {
 
 }  // namespace
 
-std::string NotACopyMessage(NameHolder holder, std::wstring_view fullName) {
-    const std::string name = Quoted(Narrow(std::wstring(fullName)));
-    const std::string what =
-        "Имя " + name + ", которым копии этой программы отмечают открытый профиль или политику, ";
-    switch (holder) {
-        case NameHolder::OtherType:
-            return what +
-                   "занято объектом другого типа: его создала не копия этой программы. Закройте "
-                   "программу, которая его создала, или перезагрузите компьютер.";
-        case NameHolder::NoAccess:
-            return what +
-                   "занято программой, которая не является копией этой программы: доступ к нему "
-                   "запрещён. Закройте ту программу или перезагрузите компьютер.";
-        case NameHolder::Unmarked:
-            return what +
-                   "удерживает программа, которая не является копией этой программы. Закройте ту "
-                   "программу или перезагрузите компьютер.";
-        case NameHolder::Nobody:
-        case NameHolder::Copy:
-            break;
-    }
-    return what + "занято.";
-}
-
 const ProgramNamespace& ProgramNames() {
     try {
         return ThisProcessNamespace();
     } catch (const ESystemError& e) {
         throw EUserTargetError(
-            "Не удалось открыть пространство имён, в котором копии этой программы отмечают открытые профили "
-            "и "
-            "политики.\n" +
+            "Не удалось открыть пространство имён, в котором копии этой программы отмечают открытые "
+            "профили и политики.\n" +
             std::string(e.what()));
     }
 }
@@ -123,9 +122,9 @@ std::optional<OwnedName> OwnedName::Take(const ProgramNamespace& names, std::wst
     if (!mutex) {
         // Every copy's mutex lets administrators in, and an object of another type cannot be a mutex.
         if (error == ERROR_INVALID_HANDLE)
-            throw EUserTargetError(NotACopyMessage(NameHolder::OtherType, fullName));
+            throw EUserTargetError(NotACopyMessage(NotACopy::OtherType, fullName));
         if (error == ERROR_ACCESS_DENIED)
-            throw EUserTargetError(NotACopyMessage(NameHolder::NoAccess, fullName));
+            throw EUserTargetError(NotACopyMessage(NotACopy::NoAccess, fullName));
         throw EUserTargetError("Не удалось создать имя " + Quoted(Narrow(fullName)) +
                                ", которым копии этой программы отмечают открытый профиль или политику.\n" +
                                SystemMessage(error));
@@ -133,8 +132,7 @@ std::optional<OwnedName> OwnedName::Take(const ProgramNamespace& names, std::wst
     const bool existed = error == ERROR_ALREADY_EXISTS;
     const DWORD waited = WaitForSingleObject(mutex.get(), waitMs);
     if (waited == WAIT_TIMEOUT) {
-        if (!HasCopyMark(mutex.get()))
-            throw EUserTargetError(NotACopyMessage(NameHolder::Unmarked, fullName));
+        if (!HasCopyMark(mutex.get())) throw EUserTargetError(NotACopyMessage(NotACopy::Unmarked, fullName));
         return std::nullopt;
     }
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {

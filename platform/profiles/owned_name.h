@@ -43,10 +43,4 @@ private:
 // when it cannot be made.
 const ProgramNamespace& ProgramNames();
 
-// Whose a name is, as Take finds it: what the messages and the tests tell apart.
-enum class NameHolder { Nobody, Copy, OtherType, NoAccess, Unmarked };
-
-// The message for a name that something other than a copy holds; fullName as the system knows it.
-std::string NotACopyMessage(NameHolder holder, std::wstring_view fullName);
-
 }  // namespace regtweak
