@@ -53,8 +53,15 @@ ProgramNamespace::ProgramNamespace(ProgramNamespace&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)) {}
 
 ProgramNamespace ProgramNamespace::Open(const NamespaceCalls& calls) {
+    SetLastError(ERROR_SUCCESS);
     Boundary boundary(calls);
-    if (!boundary.Made()) return ProgramNamespace(nullptr);
+    if (!boundary.Made()) {
+        // Windows fails here only for want of memory, and says so; a system that has no namespaces at all
+        // answers without a reason (Wine 8), and only there do the names fall back to the global namespace.
+        const DWORD error = GetLastError();
+        if (error != ERROR_SUCCESS && error != ERROR_CALL_NOT_IMPLEMENTED) ThrowSystemError(error);
+        return ProgramNamespace(nullptr);
+    }
     boundary.AddAdministrators();
     const SecurityDescriptor security(kNamespaceSecurity);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, security.Get(), FALSE};

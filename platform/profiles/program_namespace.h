@@ -28,8 +28,8 @@ NamespaceCalls SystemNamespaceCalls();
 class ProgramNamespace {
 public:
     // Makes the namespace, or opens it when another copy made it first. Where the system has no private
-    // namespaces (no boundary descriptor can be made), the names fall back to the global namespace.
-    // Throws ESystemError when the namespace exists but cannot be opened or made.
+    // namespaces (a boundary descriptor is refused without a reason), the names fall back to the global
+    // namespace. Throws ESystemError when the namespace cannot be made or opened.
     static ProgramNamespace Open(const NamespaceCalls& calls);
 
     // The full name of one of the program's objects; name holds no backslash.

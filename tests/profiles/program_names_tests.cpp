@@ -23,6 +23,7 @@ namespace {
 // What the fake namespace calls were given, and how they answer.
 struct FakeSystem {
     bool boundaryMade = true;
+    DWORD boundaryError = 0;        // set when it is not made; Wine's stub sets none
     DWORD createError = 0;          // 0: made
     std::vector<DWORD> openErrors;  // one per call to open; 0: opened
     std::wstring boundaryName;
@@ -39,6 +40,7 @@ char namespaceObject;
 
 HANDLE WINAPI FakeCreateBoundary(LPCWSTR name, ULONG) {
     fake.boundaryName = name;
+    if (!fake.boundaryMade) SetLastError(fake.boundaryError);
     return fake.boundaryMade ? &boundaryObject : nullptr;
 }
 BOOL WINAPI FakeAddSid(HANDLE* boundary, PSID sid) {
@@ -115,6 +117,12 @@ TEST_F(ProgramNamespaceAsWindowsMakesIt, ANamespaceThatCannotBeMadeOrOpenedIsAnE
     fake.openErrors = {ERROR_ACCESS_DENIED};
     EXPECT_THROW(ProgramNamespace::Open(kFakeCalls), ESystemError);
     EXPECT_EQ(fake.boundariesDeleted, 1);
+    // Windows without memory for the boundary says so: that is no reason to fall back to global names.
+    fake = FakeSystem{};
+    fake.boundaryMade = false;
+    fake.boundaryError = ERROR_NOT_ENOUGH_MEMORY;
+    EXPECT_THROW(ProgramNamespace::Open(kFakeCalls), ESystemError);
+    EXPECT_EQ(fake.creates, 0);
 }
 
 // Wine 8's CreateBoundaryDescriptorW answers nothing: no other namespace call may follow (they end the
