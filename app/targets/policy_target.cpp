@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <ranges>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -77,7 +76,8 @@ struct ReplacedFile {
 std::string PutBack(const std::vector<ReplacedFile>& replaced) {
     if (replaced.empty()) return "\nНи один файл политики не изменён.";
     std::string failures;
-    for (const ReplacedFile& file : std::ranges::reverse_view(replaced)) {
+    for (std::size_t left = replaced.size(); left > 0; --left) {
+        const ReplacedFile& file = replaced[left - 1];
         try {
             if (file.before) {
                 WriteFileAtomically(file.path, *file.before);
