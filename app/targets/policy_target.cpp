@@ -151,6 +151,10 @@ public:
 
     RegistryStore& Commit() override {
         const PolicyFilesOwnership writing = PolicyFilesOwnership::Take(files_);
+        // OK read the files when it began; one that another program changed since then is not written
+        // over with what was merged into the older bytes.
+        RefuseChangedSinceOpened(PredefinedRoot::CurrentUser, files_.UserPol());
+        RefuseChangedSinceOpened(PredefinedRoot::LocalMachine, files_.MachinePol());
         PolicyStore::Written user = store_->Write(PredefinedRoot::CurrentUser);
         PolicyStore::Written machine = store_->Write(PredefinedRoot::LocalMachine);
         // Everything is read and decided before the first byte is written: a gpt.ini that cannot be
@@ -188,6 +192,21 @@ public:
     }
 
 private:
+    void RefuseChangedSinceOpened(PredefinedRoot root, const std::string& path) const {
+        std::optional<std::vector<std::uint8_t>> now;
+        try {
+            now = ReadFileIfPresent(path);
+        } catch (const std::runtime_error& e) {
+            throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
+        }
+        if (now.value_or(std::vector<std::uint8_t>{}) == store_->File(root).Bytes()) return;
+        throw EUserTargetError(
+            "Файл " + Quoted(path) +
+            " изменила другая программа, пока сохранялись настройки. Ни один файл политики "
+            "не изменён. Нажмите OK ещё раз: изменения будут записаны в файл в его новом "
+            "виде.");
+    }
+
     // The policy files first, then the gpt.ini files that make the client take them; all of them or, as
     // far as the files let it, none.
     static void WriteAll(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& writes) {
