@@ -3,10 +3,12 @@
 logged-on: `/user:<SID>` of a user whose hive is loaded (a key below HKEY_USERS) shows that user's
   settings, and OK writes them there and nothing for the running user.
 hive-files: `/user:<SID>` of a profile that is not loaded, and `/defaultprofile`, load the profile's
-  NTUSER.DAT; it is mounted only for loading and OK; OK writes into the mounted hive (read back while the
-  success message is open, as Wine discards a mounted hive's changes when it is unloaded); the session
-  ending then unloads it; a run killed with its hive mounted leaves a mount that the next run, on another
-  profile, unloads; a second copy on the same profile is refused and says why.
+  NTUSER.DAT; it is mounted only for loading and for OK's writes and reload, and the success message waits
+  with nothing of the program mounted. Wine discards a mounted hive's changes when it is unloaded (Windows
+  writes them to the file), so the writes are seen through OK's reload from the mount: a mark whose value
+  OK deletes and one whose value OK sets each read back as written only if the write reached the hive.
+  A mount a killed run left behind is unloaded by the next run, on another profile; a second copy on the
+  same profile is refused and says why.
 own-name: `/user:<own name>` works on the running user as a start without options does.
 refused: an unknown account, the system account (SY, S-1-5-18), a group, a profile without its NTUSER.DAT,
   a policy and a user at once, and an unknown option: the error box, exit
@@ -100,6 +102,7 @@ def check_written(export, root, expect):
 OTHER_USER = {(POLICIES + r"\Explorer", "NoClose"): 1, (POLICIES + r"\Explorer", "NoDrives"): 12,
               (POLICIES + r"\Explorer", "NoFind"): 2, (DESKTOP, "MenuShowDelay"): "250"}
 OTHER_USER_MARKS = {0, 3, 24}
+NO_FIND = 6
 OTHER_USER_BOXES = {harness.EDIT1: "CD", harness.EDIT3: "250"}
 OTHER_USER_SAVED = {(POLICIES + r"\Explorer", "NoClose"): ("REG_DWORD", "1"),
                     (POLICIES + r"\Explorer", "NoDrives"): ("REG_DWORD", "12"),
@@ -147,32 +150,39 @@ def hive_files(session, profiles):
         mounted_before = mounts(session)
 
         # Between loading and OK the window keeps the form, not the hive: that user could log on meanwhile.
-        # OK mounts it for its writes, its reload and its success message; ending the session then
-        # (logoff, an installer's restart) lets go of it before the process is ended.
+        # OK mounts it for its writes and its reload only; the success message waits with it unloaded, so
+        # that user may log on (or the session end) while the message is on the screen.
         with session.running_program("/user:" + UNLOADED) as program:
-            check_window(session.texts(), caption_of(UNLOADED), OTHER_USER_MARKS, OTHER_USER_BOXES)
+            window = session.texts()
+            check_window(window, caption_of(UNLOADED), OTHER_USER_MARKS, OTHER_USER_BOXES)
             check(mounts(session) == mounted_before, "the hive stays mounted while the window only shows it")
+            # Off: NoClose, which the hive holds as 1, is deleted. On: NoFind, which the hive holds as 2 (read
+            # as off), is set to 1. Loading from the hive after OK leaves a mark whose value is missing as
+            # it was, so each reads back as chosen only if OK's write reached the hive.
+            for index in (0, NO_FIND):
+                window = session.select_item(window, USER_LIST, index)
+                marked = index not in window.checked(USER_LIST)
+                session.press_keys("space")
+                window = session.wait_texts(f"item {index} switched",
+                                            lambda t, i=index, m=marked: (i in t.checked(USER_LIST)) == m)
             session.press_keys("Return")
             check(session.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")
-            added = mounts(session) - mounted_before
-            check(len(added) == 1, f"expected one hive mounted while the program runs, found {sorted(added)}")
-            mount = "HKU\\" + added.pop()
-            check_written(session.export([mount]), mount, OTHER_USER_SAVED)
+            waiting = mounts(session) - mounted_before
+            check(not waiting, f"a hive stays mounted while the success message waits: {sorted(waiting)}")
+            check_window(session.texts(), caption_of(UNLOADED), (OTHER_USER_MARKS - {0}) | {NO_FIND},
+                         OTHER_USER_BOXES)
             answer = session.tool("end-session", MAIN_TITLE).strip()
             check(answer == "1", f"the window answered {answer!r} to the end of the session")
-            check(mounts(session) == mounted_before,
-                  f"a hive stays mounted as the session ends: {sorted(mounts(session) - mounted_before)}")
             status = session.wait_exit(program)
         check(status == 0, f"exit status {status}, expected 0")
+        check(mounts(session) == mounted_before, f"a hive stays mounted: {sorted(mounts(session) - mounted_before)}")
 
-        # A run killed while it holds the hive (its success message open) leaves the mount behind; the next
-        # run, on another profile, unloads it at its start, since no running copy owns it.
-        with session.running_program("/user:" + UNLOADED) as program:
-            session.press_keys("Return")
-            check(session.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")
-            session.end_program(program)
+        # A run killed in the middle of OK, while it held the hive, leaves the mount behind: one is made here
+        # as it would be. The next run, on another profile, unloads it at its start, since no running copy
+        # owns it.
+        session.tool("hive-load", "RegTweak_" + UNLOADED, profiles.windows + r"\Pupil\NTUSER.DAT")
         left = mounts(session) - mounted_before
-        check(len(left) == 1, f"expected the killed run's mount to stay, found {sorted(left)}")
+        check(left == {"RegTweak_" + UNLOADED}, f"expected the killed run's mount, found {sorted(left)}")
 
         with session.running_program("/DefaultProfile") as program:
             check_window(session.texts(), DEFAULT_CAPTION, {0, 24}, {harness.EDIT3: "300"})
