@@ -48,11 +48,11 @@ struct FormOptions {
     std::unique_ptr<Target> target;
     // Whether the session is the running user's own, for that start target: OK changes the session only
     // then. Left empty, it is.
-    std::function<bool()> ownsSession;
+    std::function<bool()> ownsSession{};
     // Where the value boxes' accessible names go. Left empty, to the system's annotation service.
     BoxNames::Factory nameAnnotation;
     // How a hive that will not unload at the end of the session is named to Windows.
-    ShutdownBlockCalls shutdownBlock;
+    ShutdownBlockCalls shutdownBlock{};
 };
 
 class TForm1 final : public FormPort {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/export_commands.h"
+#include "app/session_user.h"
 #include "app/targets/choose_user_command.h"
 #include "app/targets/people_choices.h"
 #include "platform/errors.h"
@@ -433,6 +434,15 @@ TEST_F(UserChoice, TheSessionEndingBetweenLoadAndOkWritesNothing) {
     EXPECT_TRUE(quit_);
     EXPECT_FALSE(targets_.pupil.mounted);
     EXPECT_EQ(targets_.pupil.store.Snapshot(), before) << "the choices were written as the session ended";
+}
+
+// The test runs in its own user's session, on Windows as under Wine: the session's user is found, and it
+// is the running user.
+TEST(SessionUser, TheTestsOwnSessionIsTheRunningUsers) {
+    const std::string running = RunningUserSid();
+    ASSERT_FALSE(running.empty());
+    EXPECT_EQ(SessionUserSid(), running);
+    EXPECT_TRUE(RunningUserOwnsSession());
 }
 
 // The people of one computer, as the profile listing gives them: the administrator the program runs as,
