@@ -30,18 +30,23 @@ std::string SessionText(WTS_INFO_CLASS what) {
 
 }  // namespace
 
-std::string SessionUserSid() {
+std::string SessionAccountName() {
     try {
         const std::string name = SessionText(WTSUserName);
         if (name.empty()) return {};
         const std::string domain = SessionText(WTSDomainName);
-        const AccountAnswer answer =
-            SystemAccountLookup()->ByName(domain.empty() ? name : domain + "\\" + name);
-        return answer.Resolved() && answer.kind == AccountKind::User ? answer.sid : std::string();
+        return domain.empty() ? name : domain + "\\" + name;
     } catch (const std::exception&) {
         // wtsapi32 or its functions missing: nobody can be told apart.
         return {};
     }
+}
+
+std::string SessionUserSid() {
+    const std::string account = SessionAccountName();
+    if (account.empty()) return {};
+    const AccountAnswer answer = SystemAccountLookup()->ByName(account);
+    return answer.Resolved() && answer.kind == AccountKind::User ? answer.sid : std::string();
 }
 
 bool RunningUserOwnsSession() {

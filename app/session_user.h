@@ -8,8 +8,11 @@
 
 namespace regtweak {
 
-// The SID of the user logged on to this process's session (WTSUserName and WTSDomainName, then the
-// system's account look-up); empty when it cannot be told.
+// The account logged on to this process's session, "DOMAIN\name" (WTSDomainName and WTSUserName), or
+// "name" when the session names no domain; empty when it cannot be told. Asks nothing of a domain.
+std::string SessionAccountName();
+
+// The SID of that account, through the system's account look-up; empty when it cannot be told.
 std::string SessionUserSid();
 
 // Whether the user the program runs as is the session's own. True when the session's user cannot be

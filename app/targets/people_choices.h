@@ -15,13 +15,15 @@ namespace regtweak {
 inline constexpr char kSessionUserMark[] = " (пользователь этого сеанса)";
 
 struct PeopleOnThisComputer {
-    std::vector<UserProfile> profiles;  // as ListUserProfiles gives them
+    std::vector<UserProfile> profiles;  // as ListUserProfiles gives them, names looked up within its bound
     std::string runningSid;
-    std::string runningName;  // shown when the running user's own profile has no name
-    std::string sessionSid;   // empty when it cannot be told
+    std::string runningName;     // shown when the running user's own profile has no name
+    std::string sessionAccount;  // "DOMAIN\name" or "name"; empty when it cannot be told
 };
 
-// before orders two entries' texts as the dialog sorts them.
+// before orders two entries' texts as the dialog sorts them. The session's user is found among the
+// profiles by the names already looked up, so that the list keeps the listing's bound: a profile whose
+// name did not come in time is not taken for anybody's.
 std::vector<TargetChoice> PeopleChoices(
     const PeopleOnThisComputer& people,
     const std::function<bool(const std::string&, const std::string&)>& before);

@@ -102,7 +102,8 @@ bool Before(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::vector<TargetChoice> Win32UserTargets::Choices() {
-    PeopleOnThisComputer people{ListUserProfiles(), RunningUserSid(), GetLogonUserName(), SessionUserSid()};
+    PeopleOnThisComputer people{ListUserProfiles(), RunningUserSid(), GetLogonUserName(),
+                                SessionAccountName()};
     std::vector<TargetChoice> choices = PeopleChoices(people, &Before);
     choices.push_back({std::string(kDefaultProfileText), kDefaultProfileId});
     for (const GroupPolicyChoice& policy : kGroupPolicyChoices) choices.push_back({policy.text, policy.id});

@@ -447,26 +447,27 @@ TEST(SessionUser, TheTestsOwnSessionIsTheRunningUsers) {
 
 // The people of one computer, as the profile listing gives them: the administrator the program runs as,
 // two pupils and a deleted account whose name does not resolve.
-PeopleOnThisComputer Classroom(std::string sessionSid) {
-    const auto profile = [](std::string sid, std::string account, std::string folder) {
+PeopleOnThisComputer Classroom(std::string sessionAccount) {
+    const auto profile = [](std::string sid, std::string name, std::string folder) {
         UserProfile p;
         p.sid = std::move(sid);
-        p.account = std::move(account);
+        p.account = name.empty() ? "" : "HOST\\" + name;
+        p.name = std::move(name);
         p.folder = std::move(folder);
         return p;
     };
-    return {{profile("S-1-5-21-7-7-7-1001", "HOST\\pupil", "C:\\Users\\pupil"),
-             profile("S-1-5-21-7-7-7-500", "HOST\\admin", "C:\\Users\\admin"),
+    return {{profile("S-1-5-21-7-7-7-1001", "pupil", "C:\\Users\\pupil"),
+             profile("S-1-5-21-7-7-7-500", "admin", "C:\\Users\\admin"),
              profile("S-1-5-21-7-7-7-1003", "", "C:\\Users\\gone"),
-             profile("S-1-5-21-7-7-7-1002", "HOST\\anna", "C:\\Users\\anna")},
+             profile("S-1-5-21-7-7-7-1002", "anna", "C:\\Users\\anna")},
             "S-1-5-21-7-7-7-500",
             "admin",
-            std::move(sessionSid)};
+            std::move(sessionAccount)};
 }
 
 struct SessionCase {
     const char* name;
-    std::string sessionSid;
+    std::string sessionAccount;
     std::vector<std::string> texts;
     std::vector<std::string> ids;
 };
@@ -478,8 +479,9 @@ void PrintTo(const SessionCase& c, std::ostream* os) {
 class PeopleChoicesOrder : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(PeopleChoicesOrder, PutsTheSessionsOwnUserFirstOnlyWhenTheProgramRunsAsAnother) {
-    const std::vector<TargetChoice> choices = PeopleChoices(
-        Classroom(GetParam().sessionSid), [](const std::string& a, const std::string& b) { return a < b; });
+    const std::vector<TargetChoice> choices =
+        PeopleChoices(Classroom(GetParam().sessionAccount),
+                      [](const std::string& a, const std::string& b) { return a < b; });
     std::vector<std::string> texts;
     std::vector<std::string> ids;
     for (const TargetChoice& choice : choices) {
@@ -494,23 +496,22 @@ const std::vector<std::string> kOwnSessionTexts{"HOST\\admin", "HOST\\anna", "HO
                                                 "S-1-5-21-7-7-7-1003 (C:\\Users\\gone)"};
 const std::vector<std::string> kOwnSessionIds{"", "S-1-5-21-7-7-7-1002", "S-1-5-21-7-7-7-1001",
                                               "S-1-5-21-7-7-7-1003"};
+const std::vector<std::string> kPupilsSessionTexts{"HOST\\pupil (пользователь этого сеанса)", "HOST\\admin",
+                                                   "HOST\\anna", "S-1-5-21-7-7-7-1003 (C:\\Users\\gone)"};
+const std::vector<std::string> kPupilsSessionIds{"S-1-5-21-7-7-7-1001", "", "S-1-5-21-7-7-7-1002",
+                                                 "S-1-5-21-7-7-7-1003"};
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, PeopleChoicesOrder,
-    ::testing::Values(SessionCase{"Own", "S-1-5-21-7-7-7-500", kOwnSessionTexts, kOwnSessionIds},
+    ::testing::Values(SessionCase{"Own", "HOST\\admin", kOwnSessionTexts, kOwnSessionIds},
                       SessionCase{"Unknown", "", kOwnSessionTexts, kOwnSessionIds},
                       // A session user without a profile here has nothing to offer.
-                      SessionCase{"WithoutProfile", "S-1-5-21-7-7-7-1099", kOwnSessionTexts, kOwnSessionIds},
-                      SessionCase{"Pupils",
-                                  "S-1-5-21-7-7-7-1001",
-                                  {"HOST\\pupil (пользователь этого сеанса)", "HOST\\admin", "HOST\\anna",
-                                   "S-1-5-21-7-7-7-1003 (C:\\Users\\gone)"},
-                                  {"S-1-5-21-7-7-7-1001", "", "S-1-5-21-7-7-7-1002", "S-1-5-21-7-7-7-1003"}},
-                      SessionCase{"UnnamedAccounts",
-                                  "S-1-5-21-7-7-7-1003",
-                                  {"S-1-5-21-7-7-7-1003 (C:\\Users\\gone) (пользователь этого сеанса)",
-                                   "HOST\\admin", "HOST\\anna", "HOST\\pupil"},
-                                  {"S-1-5-21-7-7-7-1003", "", "S-1-5-21-7-7-7-1002", "S-1-5-21-7-7-7-1001"}}),
+                      SessionCase{"WithoutProfile", "HOST\\nobody", kOwnSessionTexts, kOwnSessionIds},
+                      // A profile whose name did not come in time is nobody's, even where it would be.
+                      SessionCase{"UnnamedProfile", "HOST\\gone", kOwnSessionTexts, kOwnSessionIds},
+                      SessionCase{"Pupils", "HOST\\pupil", kPupilsSessionTexts, kPupilsSessionIds},
+                      SessionCase{"PupilsInOtherCase", "host\\PUPIL", kPupilsSessionTexts, kPupilsSessionIds},
+                      SessionCase{"PupilsWithoutDomain", "pupil", kPupilsSessionTexts, kPupilsSessionIds}),
     [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
