@@ -11,7 +11,7 @@ hive-files: `/user:<SID>` of a profile that is not loaded, and `/defaultprofile`
   same profile is refused and says why.
 own-name: `/user:<own name>` works on the running user as a start without options does.
 refused: an unknown account, the system account (SY, S-1-5-18), a group, a profile without its NTUSER.DAT,
-  a policy and a user at once, and an unknown option: the error box, exit
+  a logged-on user's mandatory profile, a policy and a user at once, and an unknown option: the error box, exit
   status 2, no window and nothing written.
 chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
   asks first, then the window shows that user's settings.
@@ -29,6 +29,7 @@ PROFILE_LIST = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList"
 # Accounts that exist nowhere, so the program names them by their SIDs.
 LOGGED_ON = "S-1-5-21-3623811015-3361044348-30300820-1013"
 UNLOADED = "S-1-5-21-3623811015-3361044348-30300820-1014"
+KIOSK = "S-1-5-21-3623811015-3361044348-30300820-1015"
 POLICIES = r"Software\Microsoft\Windows\CurrentVersion\Policies"
 DESKTOP = r"Control Panel\Desktop"
 # Where the hive files are put together before they are saved.
@@ -221,11 +222,18 @@ def own_name(session, profiles):
 
 
 def refused(session, profiles):
-    with session.registry_restored([PROFILE_LIST, *harness.TREES]):
+    kiosk_root = "HKU\\" + KIOSK
+    with session.registry_restored([kiosk_root, PROFILE_LIST, *harness.TREES]):
         running_user_setup(session)
         # The folder has no NTUSER.DAT.
         add_profile(session, UNLOADED, "Missing")
-        before = session.export([PROFILE_LIST, *harness.TREES])
+        # A kiosk's mandatory profile (NTUSER.MAN and no NTUSER.DAT) whose user is logged on (a key below
+        # HKEY_USERS): Windows would throw whatever is written away at that user's logoff.
+        os.makedirs(os.path.join(profiles.unix, "Kiosk"), exist_ok=True)
+        open(os.path.join(profiles.unix, "Kiosk", "NTUSER.MAN"), "wb").close()
+        add_profile(session, KIOSK, "Kiosk")
+        set_values(session, kiosk_root, {(POLICIES + r"\Explorer", "NoClose"): 1})
+        before = session.export([kiosk_root, PROFILE_LIST, *harness.TREES])
         mounted_before = mounts(session)
         not_a_user = "не является учётной записью пользователя"
         cases = [(["/user:Ученик-нет-такого"], ["Ученик-нет-такого"]),
@@ -236,7 +244,8 @@ def refused(session, profiles):
                  # Another target on the same command line.
                  (["/policy:all", "/user:" + LOGGED_ON], ["/policy:all"]),
                  (["-user:" + UNLOADED], [UNLOADED, "NTUSER.DAT"]),
-                 (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"])]
+                 (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"]),
+                 (["/user:" + KIOSK], [KIOSK, "обязательным профилем"])]
         for args, named in cases:
             program = session.start_program(*args)
             try:
@@ -253,7 +262,7 @@ def refused(session, profiles):
             finally:
                 session.end_program(program)
             check(status == 2, f"exit status {status} for {args}, expected 2")
-        after = session.export([PROFILE_LIST, *harness.TREES])
+        after = session.export([kiosk_root, PROFILE_LIST, *harness.TREES])
         check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
         check(mounts(session) == mounted_before, "a hive stays mounted")
 
