@@ -254,6 +254,9 @@ bool TForm1::HighContrast() const {
 }
 
 void TForm1::RepaintForColours() {
+    // The glyphs carry the button face's colour of the moment: made again, unless the buttons have not
+    // painted yet and will make them then.
+    if (okGlyph_) ApplyGlyphs();
     RedrawWindow(window_.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
