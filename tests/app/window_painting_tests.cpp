@@ -186,6 +186,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourChange{"SystemColours", WM_SYSCOLORCHANGE, 0}),
     [](const ::testing::TestParamInfo<ColourChange>& info) { return std::string(info.param.name); });
 
+// The check squares of three items, one in each mark, as the list paints them by itself: the mixed one
+// is the system's indeterminate check box, unlike the checked and the empty one.
+TEST_F(WindowTest, AMixedMarkIsPaintedAsTheSystemsIndeterminateCheckBox) {
+    Open();
+    const HWND list = Get(Control::User);
+    const CheckMark marks[] = {CheckMark::Cleared, CheckMark::Checked, CheckMark::Mixed};
+    for (int i = 0; i < 3; ++i) Form().SetMark(List::User, i, marks[i]);
+    Pump();
+    const PaintedPixels pixels(list);
+    std::vector<std::vector<COLORREF>> squares;
+    for (int i = 0; i < 3; ++i) {
+        RECT row{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row));
+        const RECT square = CheckSquareRect(row);
+        std::vector<COLORREF> seen;
+        for (int y = square.top; y < square.bottom; ++y) {
+            for (int x = square.left; x < square.right; ++x) seen.push_back(pixels.At(x, y));
+        }
+        squares.push_back(std::move(seen));
+    }
+    EXPECT_NE(squares[2], squares[0]) << "the mixed mark looks empty";
+    EXPECT_NE(squares[2], squares[1]) << "the mixed mark looks checked";
+    EXPECT_NE(squares[1], squares[0]);
+}
+
 // How many pixels along the top edge of an item's text area differ from its background: the dots of a
 // focus rectangle, or none.
 int FocusDots(HWND list, int index, COLORREF background) {
