@@ -23,10 +23,6 @@ FormState StateOfStore(RegistryStore& store) {
 
 }  // namespace
 
-TargetKind KindOf(Target& target) {
-    return dynamic_cast<PolicyStore*>(&target.Open()) != nullptr ? TargetKind::Policy : TargetKind::Registry;
-}
-
 FormState LoadTargetState(Target& target) {
     return StateOfStore(target.Open());
 }

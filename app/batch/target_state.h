@@ -9,9 +9,6 @@
 
 namespace regtweak {
 
-// A policy's marks have a third state; a registry's have two.
-TargetKind KindOf(Target& target);
-
 // What the window shows after loading the target. Opens the target and leaves it open.
 FormState LoadTargetState(Target& target);
 

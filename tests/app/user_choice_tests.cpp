@@ -98,6 +98,7 @@ class NoExports final : public ExportDialogs {
 public:
     std::optional<std::string> ChooseRegFile(HWND) override { return std::nullopt; }
     std::optional<std::string> ChoosePolicyFolder(HWND) override { return std::nullopt; }
+    std::optional<std::string> ChooseFileToLoad(HWND) override { return std::nullopt; }
     void Tell(HWND, std::string_view) override {}
 };
 
