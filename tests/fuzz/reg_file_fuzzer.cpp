@@ -20,6 +20,7 @@
 #include "settings/export_plan.h"
 #include "settings/file_into_form.h"
 #include "settings/reg_export.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace regtweak::fuzz {
 namespace {
@@ -41,13 +42,7 @@ struct Tally {
 Tally tally;
 
 void Violation(const std::uint8_t* data, std::size_t size, const std::string& what) {
-    ++tally.violations;
-    if (tally.violations <= 20) std::fprintf(stderr, "VIOLATION: %s\n", what.c_str());
-    if (const char* dir = std::getenv("REGTWEAK_FUZZ_VIOLATIONS")) {
-        std::ofstream out(std::string(dir) + "/reg-file-violation-" + std::to_string(tally.violations),
-                          std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    KeepViolation("reg-file-violation", ++tally.violations, data, size, what);
 }
 
 // Windows-1252 is not needed to find faults: each byte is the code point of the same number.
