@@ -32,7 +32,7 @@ public:
     int Go() {
         const auto parsed = ParseCommandLine(options_.targetArgs);
         if (const auto* error = std::get_if<CommandLineError>(&parsed)) return Refuse(error->message);
-        const UserTarget& wanted = std::get<UserTarget>(parsed);
+        const auto& wanted = std::get<UserTarget>(parsed);
         if (wanted.kind == UserTarget::Kind::RunningUser && system_.runsAsLocalSystem()) {
             return Refuse(
                 "Программа запущена от имени SYSTEM без параметра пользователя или политики. Настройки "
@@ -132,7 +132,7 @@ private:
     // What the target holds after a failed write, read anew from where it keeps it.
     std::string WrittenSoFar(const FormState& wanted) {
         try {
-            if (const std::string failure = target_->Close(); !failure.empty()) return failure;
+            if (std::string failure = target_->Close(); !failure.empty()) return failure;
             return "Сейчас " + Whose() + ":\n" + Differences(LoadTargetState(*target_), wanted);
         } catch (const std::exception& e) {
             return std::string("Что уже записано, прочитать не удалось: ") + e.what();
@@ -155,7 +155,7 @@ std::optional<int> RunWithoutWindow(std::span<const std::string> args, const Bat
         if (system.said) system.said(error->message);
         return kBatchRefused;
     }
-    const BatchOptions& options = std::get<BatchOptions>(parsed);
+    const auto& options = std::get<BatchOptions>(parsed);
     if (options.action == BatchOptions::Action::None) return std::nullopt;
     return Run(system, options).Go();
 }

@@ -45,7 +45,7 @@ FormState WriteStateToTarget(Target& target, const FormState& state) {
         StatePolicySettings(*policy, form, rewrite);
     }
     const SessionSettings session = SessionSettingsOf(ChooseAllSettings(form));
-    const FormState written = StateOfStore(target.Commit());
+    FormState written = StateOfStore(target.Commit());
     if (target.SessionEffects()) {
         ApplyToSession(session);
         BroadcastPolicyChange();

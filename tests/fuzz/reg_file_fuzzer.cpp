@@ -76,7 +76,7 @@ std::string KeyLine(FuzzedDataProvider& input) {
 
 std::string HexList(FuzzedDataProvider& input) {
     std::string out;
-    const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(0, 40);
+    const auto count = input.ConsumeIntegralInRange<std::size_t>(0, 40);
     for (std::size_t i = 0; i < count; ++i) {
         char byte[4];
         std::snprintf(byte, sizeof byte, "%02x", input.ConsumeIntegral<std::uint8_t>());
@@ -132,7 +132,7 @@ std::string ValueLine(FuzzedDataProvider& input) {
 Bytes MadeFile(FuzzedDataProvider& input) {
     std::string text =
         input.ConsumeBool() ? "Windows Registry Editor Version 5.00\r\n\r\n" : "REGEDIT4\r\n\r\n";
-    const std::size_t lines = input.ConsumeIntegralInRange<std::size_t>(0, 60);
+    const auto lines = input.ConsumeIntegralInRange<std::size_t>(0, 60);
     for (std::size_t i = 0; i < lines && input.remaining_bytes() > 0; ++i) {
         const int kind = input.ConsumeIntegralInRange(0, 9);
         text += kind == 0   ? KeyLine(input)
