@@ -125,6 +125,22 @@ TEST_F(BatchRun, SaveThenApplyAfterAChangeGivesTheSavedStateBack) {
     EXPECT_TRUE(fs::exists(folder_ / L"backup" / L"Machine" / L"Registry.pol"));
 }
 
+// A Registry.pol chosen in a folder laid out as the Group Policy export writes it brings its other half:
+// the service timeout lives in Machine\Registry.pol.
+TEST_F(BatchRun, AUserRegistryPolBringsTheMachineHalfAlong) {
+    store_.PutValue(kExplorer, "NoClose", kRegDword, DwordData(1));
+    store_.PutValue("HKLM\\SYSTEM\\CurrentControlSet\\Control", "WaitToKillServiceTimeout", kRegSz,
+                    SzData("5000"));
+    const std::string folder = Narrow((folder_ / L"политика").wstring());
+    ASSERT_EQ(Run({"/user:pupil", "/save:" + folder}), 0) << said_;
+    ASSERT_EQ(Run({"/user:pupil", "/apply:" + Write(L"other.reg", kClassroom)}), 0) << said_;
+    EXPECT_EQ(Run({"/user:pupil", "/apply:" + folder + "\\User\\Registry.pol"}), 0) << said_;
+    EXPECT_EQ(store_.GetValue("HKLM\\SYSTEM\\CurrentControlSet\\Control", "WaitToKillServiceTimeout")->data,
+              SzData("5000"));
+    EXPECT_EQ(store_.GetValue(kExplorer, "NoClose")->data, DwordData(1));
+    EXPECT_NE(said_.find("Machine\\Registry.pol"), std::string::npos) << said_;
+}
+
 TEST_F(BatchRun, ABadLineRefusesWithStatusTwoAndWritesNothing) {
     const std::vector<std::string> before = store_.Snapshot();
     const std::string file = Write(L"bad.reg", std::string(kClassroom) + "\"NoFind\"=dword:1x\r\n");
