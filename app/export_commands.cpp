@@ -134,8 +134,9 @@ void ExportRegFile(HWND owner, const FormPort& form, ExportDialogs& dialogs) {
     WriteFileAtomically(*path, RegFileBytes(chosen));
 }
 
-void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs) {
-    const std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
+void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs, bool policyMarks) {
+    std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
+    if (!policyMarks) LeaveClearedUnstated(chosen);
     const std::optional<std::string> folder = dialogs.ChoosePolicyFolder(owner);
     if (!folder) return;
     const std::string userFolder = Joined(*folder, "User");
@@ -164,13 +165,14 @@ void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs)
     }
 }
 
-bool HandleExportCommand(HWND window, WPARAM wParam, const FormPort& form, ExportDialogs& dialogs) {
+bool HandleExportCommand(HWND window, WPARAM wParam, const FormPort& form, ExportDialogs& dialogs,
+                         bool policyMarks) {
     switch (static_cast<UINT>(wParam & 0xFFF0)) {
         case kExportRegCommand:
             ExportRegFile(window, form, dialogs);
             return true;
         case kExportPolicyCommand:
-            ExportPolicyFiles(window, form, dialogs);
+            ExportPolicyFiles(window, form, dialogs, policyMarks);
             return true;
         default:
             return false;

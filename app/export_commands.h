@@ -61,11 +61,14 @@ void ExportRegFile(HWND owner, const FormPort& form, ExportDialogs& dialogs);
 // subfolders made when missing. Files already there (a copy of a GPO's folder) are merged into as OK
 // merges into a local policy: other programs' entries stay byte for byte. Throws as ExportRegFile, and
 // with a message naming the file and the byte where reading stopped for a file that is not a policy
-// file; then neither file is written. When a file was merged into, dialogs.Tell says which.
-void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs);
+// file; then neither file is written. When a file was merged into, dialogs.Tell says which. policyMarks:
+// the form shows a local policy, whose cleared marks are "Отключено" and are written as deletions; a
+// registry's cleared marks get no entry at all.
+void ExportPolicyFiles(HWND owner, const FormPort& form, ExportDialogs& dialogs, bool policyMarks = false);
 
 // For WM_SYSCOMMAND: runs the export wParam names and returns true, or returns false for any other
 // command, which then goes on to DefWindowProc.
-bool HandleExportCommand(HWND window, WPARAM wParam, const FormPort& form, ExportDialogs& dialogs);
+bool HandleExportCommand(HWND window, WPARAM wParam, const FormPort& form, ExportDialogs& dialogs,
+                         bool policyMarks);
 
 }  // namespace regtweak

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/in_use_retry.h"
 #include "platform/system_message.h"
 #include "platform/win32_handles.h"
 #include "platform/win32_text.h"
@@ -76,6 +77,14 @@ void RefuseReadOnlyTarget(const std::wstring& target) {
     }
 }
 
+// A file open in another program cannot be replaced or deleted, and Windows says so as access denied
+// (Wine 8 too, whatever the other program shares); for a folder or a read-only file that answer is final.
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
 }  // namespace
 
 void WriteFileAtomically(std::string_view path, std::span<const std::uint8_t> bytes) {
@@ -89,11 +98,29 @@ void WriteFileAtomicallyInPieces(std::string_view path,
     RefuseReadOnlyTarget(target);
     TemporaryFile temporary(FolderOf(target));
     WriteAll(temporary.Path(), pieces);
-    if (!MoveFileExW(temporary.Path().c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ThrowLastError();
-    }
+    const std::uint32_t error = RetryWhileInUse(
+        [&]() -> std::uint32_t {
+            return MoveFileExW(temporary.Path().c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                       ? 0
+                       : GetLastError();
+        },
+        [&](std::uint32_t code) {
+            return IsSharingError(code) || (code == ERROR_ACCESS_DENIED && IsFile(target));
+        });
+    if (error != 0) throw std::runtime_error(SystemMessage(error));
     temporary.Release();
+}
+
+void DeleteFileIfPresent(std::string_view path) {
+    const std::wstring target = Widen(path);
+    const std::uint32_t error =
+        RetryWhileInUse([&]() -> std::uint32_t { return DeleteFileW(target.c_str()) ? 0 : GetLastError(); },
+                        [&](std::uint32_t code) {
+                            return IsSharingError(code) || (code == ERROR_ACCESS_DENIED && IsFile(target));
+                        });
+    if (error != 0 && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        throw std::runtime_error(SystemMessage(error));
 }
 
 }  // namespace regtweak

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/in_use_retry.h"
 #include "platform/system_message.h"
 #include "platform/win32_handles.h"
 #include "platform/win32_text.h"
@@ -13,13 +14,20 @@ namespace regtweak {
 
 std::optional<std::vector<std::uint8_t>> ReadFileIfPresent(std::string_view path) {
     // Other programs may hold the file open for writing (the policy editor keeps its files open while
-    // it runs); sharing everything lets the program read what is on disk now.
-    UniqueKernelHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
+    // it runs); sharing everything lets the program read what is on disk now. One that shares nothing
+    // (a program saving it) is waited for a moment.
+    const std::wstring wide = Widen(path);
+    UniqueKernelHandle file;
+    const std::uint32_t error = RetryWhileInUse([&]() -> std::uint32_t {
+        file.reset(CreateFileW(wide.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.get() != INVALID_HANDLE_VALUE) return 0;
+        const DWORD failure = GetLastError();
         file.release();
-        const DWORD error = GetLastError();
+        return failure;
+    });
+    if (error != 0) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
         throw std::runtime_error(SystemMessage(error));
     }

@@ -10,8 +10,8 @@
 namespace regtweak {
 
 // The bytes of the file at path (UTF-8), or nothing when neither it nor its folder exists. Any other
-// failure (access denied, a folder by that name, a file held open by a program that shares no reading)
-// throws std::runtime_error with the system's message.
+// failure (access denied, a folder by that name, a file a program keeps open sharing no reading, after
+// waiting for it a bounded time) throws std::runtime_error with the system's message.
 std::optional<std::vector<std::uint8_t>> ReadFileIfPresent(std::string_view path);
 
 }  // namespace regtweak

@@ -8,6 +8,7 @@ ChosenSetting ChooseSetting(const FormPort& form, const Setting& setting) {
     ChosenSetting chosen;
     chosen.setting = &setting;
     chosen.on = form.Checked(setting.list, setting.index);
+    chosen.mark = form.Mark(setting.list, setting.index);
     // A box is read only for a set mark: a cleared drive mask never meets the encoder's range error.
     if (!chosen.on) return chosen;
     switch (setting.kind) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/catalogue.h"
+#include "settings/check_mark.h"
 #include "settings/form_port.h"
 
 namespace regtweak {
@@ -15,6 +16,8 @@ namespace regtweak {
 struct ChosenSetting {
     const Setting* setting = nullptr;
     bool on = false;  // the check mark: on stores, off deletes
+    // The mark with its third state (check_mark.h): what a policy's files state for the setting.
+    CheckMark mark = CheckMark::Cleared;
     // When on: Flag 1, DriveMask the mask, ProgramList the switch 1.
     std::int32_t dword = 0;
     // When on: TextValue the box's text, TextFlag the text stored for the mark.

@@ -1,8 +1,12 @@
 #include "settings/pol_export.h"
 
+#include <array>
+#include <vector>
+
 #include "platform/policy/policy_messages.h"
 #include "platform/settings_registry.h"
 #include "settings/apply_settings.h"
+#include "settings/policy_marks.h"
 #include "settings/policy_values.h"
 
 namespace regtweak {
@@ -14,7 +18,22 @@ WrittenPolicyFiles WriteChosenSettings(PolicyFile user, PolicyFile machine,
         SettingsRegistry registry(store);
         ApplyChosenSettings(chosen, registry);
     }
+    // An export is a whole state: every setting is written from its mark, none kept as the files had it.
+    std::vector<CheckMark> marks(kCatalogue.size(), CheckMark::Mixed);
+    for (const ChosenSetting& c : chosen) {
+        const std::size_t at = CatalogueIndexOf(c.setting->list, c.setting->index);
+        if (at < marks.size()) marks[at] = c.on ? CheckMark::Checked : c.mark;
+    }
+    std::array<bool, kCatalogue.size()> rewrite{};
+    rewrite.fill(true);
+    StatePolicySettings(store, marks, rewrite);
     return {store.Write(PredefinedRoot::CurrentUser), store.Write(PredefinedRoot::LocalMachine)};
+}
+
+void LeaveClearedUnstated(std::span<ChosenSetting> chosen) {
+    for (ChosenSetting& c : chosen) {
+        if (!c.on) c.mark = CheckMark::Mixed;
+    }
 }
 
 PolicyFileWrites ExportIntoPolicyFiles(PolicyFileRead user, PolicyFileRead machine,

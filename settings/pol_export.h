@@ -22,10 +22,16 @@ struct WrittenPolicyFiles {
     PolicyStore::Written machine;  // Machine\Registry.pol
 };
 
-// user and machine are the files as read (empty for files that do not exist). Throws as
-// ApplyChosenSettings, or ERegistryException as OK would.
+// user and machine are the files as read (empty for files that do not exist). Each setting is written
+// from its mark (ChosenSetting::mark; a set one as its value): a cleared one as its deletion where it
+// can be disabled, a mixed one as no entry. Throws as ApplyChosenSettings, or ERegistryException as OK
+// would.
 WrittenPolicyFiles WriteChosenSettings(PolicyFile user, PolicyFile machine,
                                        std::span<const ChosenSetting> chosen);
+
+// For the export of a registry's window, which knows no "Отключено": a setting that is not on gets no
+// entry, so a policy made from one person's settings enforces what is on and leaves the rest to others.
+void LeaveClearedUnstated(std::span<ChosenSetting> chosen);
 
 // A Group Policy object's file as the export found it.
 struct PolicyFileRead {

@@ -13,7 +13,9 @@
 #include "platform/errors.h"
 #include "platform/file_contents.h"
 #include "platform/policy/gpt_ini.h"
+#include "platform/policy/gpt_ini_file.h"
 #include "platform/policy/group_policy_editions.h"
+#include "platform/policy/policy_files_owner.h"
 #include "platform/policy/policy_messages.h"
 #include "platform/policy/policy_store.h"
 #include "platform/profiles/mount_owner.h"
@@ -43,23 +45,55 @@ std::string GptIniOf(const std::string& folder) {
     return folder + "\\gpt.ini";
 }
 
-std::string ReadGptIni(const std::string& path) {
+std::vector<std::uint8_t> ReadGptIni(const std::string& path) {
     try {
-        const std::optional<std::vector<std::uint8_t>> bytes = ReadFileIfPresent(path);
-        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+        std::optional<std::vector<std::uint8_t>> bytes = ReadFileIfPresent(path);
+        return bytes ? std::move(*bytes) : std::vector<std::uint8_t>();
     } catch (const std::runtime_error& e) {
         throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
     }
 }
 
-// Checks that OK will be able to change the file, whichever half it raises; the text itself is read again
-// when OK writes.
-void RefuseUnreadableGptIni(const std::string& path) {
+// Checks that OK will be able to raise the given halves of the file: only what OK may touch, so a
+// damaged list of a half this policy never writes refuses nothing. The text itself is read again when
+// OK writes.
+void RefuseUnreadableGptIni(const std::string& path, PolicyHalves checked) {
     try {
-        UpdateGptIni(ReadGptIni(path), {true, true});
+        UpdateGptIniFile(ReadGptIni(path), checked);
     } catch (const GptIniError& e) {
         throw EUserTargetError(GptIniRefusal(path, e));
     }
+}
+
+// What OK puts back when it cannot finish: the bytes a replaced file had, or nothing when it was new.
+struct ReplacedFile {
+    std::string path;
+    std::optional<std::vector<std::uint8_t>> before;
+};
+
+// Puts back, last first, every file OK replaced; answers what the message adds about them. A change
+// half written would wait for the next raise of the version by anyone, and then take effect unasked.
+std::string PutBack(const std::vector<ReplacedFile>& replaced) {
+    if (replaced.empty()) return "\nНи один файл политики не изменён.";
+    std::string failures;
+    for (std::size_t left = replaced.size(); left > 0; --left) {
+        const ReplacedFile& file = replaced[left - 1];
+        try {
+            if (file.before) {
+                WriteFileAtomically(file.path, *file.before);
+            } else {
+                DeleteFileIfPresent(file.path);
+            }
+        } catch (const std::exception& e) {
+            failures += "\n" + Quoted(file.path) + ": " + e.what();
+        }
+    }
+    if (failures.empty())
+        return "\nУже записанные файлы возвращены к прежнему виду: ни один файл политики не изменён.";
+    return "\n\nНе удалось вернуть прежнее содержимое файлов:" + failures +
+           "\nЭти файлы остались изменёнными, а версия политики, возможно, не повышена: изменения вступят "
+           "в силу при следующем повышении версии любой программой. Закройте программу, которая держит "
+           "файлы, и нажмите OK ещё раз.";
 }
 
 PolicyFile ReadPolicyAt(const std::string& path) {
@@ -108,14 +142,19 @@ public:
         if (!store_) {
             PolicyFile user = ReadPolicyAt(files_.UserPol());
             PolicyFile machine = ReadPolicyAt(files_.MachinePol());
-            RefuseUnreadableGptIni(GptIniOf(files_.userFolder));
-            if (!files_.SameFolder()) RefuseUnreadableGptIni(GptIniOf(files_.machineFolder));
+            RefuseUnreadableGptIni(GptIniOf(files_.userFolder), {true, files_.SameFolder()});
+            if (!files_.SameFolder()) RefuseUnreadableGptIni(GptIniOf(files_.machineFolder), {false, true});
             store_.emplace(std::move(user), std::move(machine), SettingsPolicyValues());
         }
         return *store_;
     }
 
     RegistryStore& Commit() override {
+        const PolicyFilesOwnership writing = PolicyFilesOwnership::Take(files_);
+        // OK read the files when it began; one that another program changed since then is not written
+        // over with what was merged into the older bytes.
+        RefuseChangedSinceOpened(PredefinedRoot::CurrentUser, files_.UserPol());
+        RefuseChangedSinceOpened(PredefinedRoot::LocalMachine, files_.MachinePol());
         PolicyStore::Written user = store_->Write(PredefinedRoot::CurrentUser);
         PolicyStore::Written machine = store_->Write(PredefinedRoot::LocalMachine);
         // Everything is read and decided before the first byte is written: a gpt.ini that cannot be
@@ -129,17 +168,15 @@ public:
         } else {
             plans.push_back({GptIniOf(files_.machineFolder), {false, machine.changed}});
         }
-        const std::size_t policyFiles = writes.size();
         for (const GptIniPlan& plan : plans) {
             if (!plan.changed.user && !plan.changed.machine) continue;
             try {
-                const std::string text = UpdateGptIni(ReadGptIni(plan.path), plan.changed);
-                writes.emplace_back(plan.path, std::vector<std::uint8_t>(text.begin(), text.end()));
+                writes.emplace_back(plan.path, UpdateGptIniFile(ReadGptIni(plan.path), plan.changed));
             } catch (const GptIniError& e) {
                 throw EUserTargetError(GptIniRefusal(plan.path, e));
             }
         }
-        WriteAll(writes, policyFiles);
+        WriteAll(writes);
         if (user.changed) AskClientToApply(false);
         if (machine.changed) AskClientToApply(true);
         // Read back from the files, as the next start would.
@@ -147,36 +184,45 @@ public:
         return Open();
     }
 
+    PolicyStore* Policy() override { return store_ ? &*store_ : nullptr; }
+
     std::string Close() noexcept override {
         store_.reset();
         return {};
     }
 
 private:
-    // The policy files first, then the gpt.ini files that make the client take them.
-    static void WriteAll(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& writes,
-                         std::size_t policyFiles) {
-        std::vector<std::string> done;
+    void RefuseChangedSinceOpened(PredefinedRoot root, const std::string& path) const {
+        std::optional<std::vector<std::uint8_t>> now;
+        try {
+            now = ReadFileIfPresent(path);
+        } catch (const std::runtime_error& e) {
+            throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
+        }
+        if (now.value_or(std::vector<std::uint8_t>{}) == store_->File(root).Bytes()) return;
+        throw EUserTargetError(
+            "Файл " + Quoted(path) +
+            " изменила другая программа, пока сохранялись настройки. Ни один файл политики "
+            "не изменён. Нажмите OK ещё раз: изменения будут записаны в файл в его новом "
+            "виде.");
+    }
+
+    // The policy files first, then the gpt.ini files that make the client take them; all of them or, as
+    // far as the files let it, none.
+    static void WriteAll(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& writes) {
+        std::vector<ReplacedFile> replaced;
         for (const auto& [path, bytes] : writes) {
+            std::optional<std::vector<std::uint8_t>> before;
             try {
+                // Read again now: the folder is this copy's while it writes, so these are the bytes replaced.
+                before = ReadFileIfPresent(path);
                 MakeFoldersFor(path);
                 WriteFileAtomically(path, bytes);
             } catch (const std::exception& e) {
-                std::string text = "Не удалось записать файл " + Quoted(path) + ".\n" + e.what();
-                if (!done.empty()) {
-                    text += "\n\nУже записаны:";
-                    for (const std::string& written : done) text += "\n" + written;
-                    if (done.size() >= policyFiles) {
-                        text += "\nВерсия политики в " + Quoted(path) +
-                                " не повышена: клиент групповой политики не применит изменения, пока она не "
-                                "изменится.";
-                    }
-                } else {
-                    text += "\nНи один файл политики не изменён.";
-                }
-                throw EUserTargetError(text);
+                throw EUserTargetError("Не удалось записать файл " + Quoted(path) + ".\n" + e.what() +
+                                       PutBack(replaced));
             }
-            done.push_back(path);
+            replaced.push_back({path, std::move(before)});
         }
     }
 

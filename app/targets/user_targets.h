@@ -12,6 +12,8 @@
 
 namespace regtweak {
 
+class PolicyStore;
+
 // One choice of whose registry. The window holds a target for as long as it works on it, but holds its
 // registry only while it reads or writes: between a load and OK another user's hive is not mounted, so
 // that user can log on meanwhile.
@@ -37,6 +39,9 @@ public:
     // After OK's writes through the open store: puts them where the target keeps them, when that is not
     // the store itself, and gives the store to read them back from. Throws with the message to show.
     virtual RegistryStore& Commit() { return Open(); }
+    // While open, a local policy's store, whose settings have a third state ("Не задано"): the window
+    // shows it and OK states it before Commit. Null for a registry.
+    virtual PolicyStore* Policy() { return nullptr; }
     // Lets go of what Open took. Every key opened through the store must be closed first. Empty when
     // done; otherwise the message saying whose hive stays mounted and why, and the target stays open
     // on a valid root, so that Close may be tried again. Never throws.

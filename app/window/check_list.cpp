@@ -62,8 +62,9 @@ void RaiseItemEvent(DWORD event, HWND list, int index) {
     NotifyWinEvent(event, list, OBJID_CLIENT, index + 1);
 }
 
-LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                               DWORD_PTR data);
+// Asks a check list for what it keeps beside its window (the answer is the pointer, 0 from a plain list).
+// GetWindowSubclass would do, but it is not among the functions comctl32 exports by name.
+constexpr UINT kStateRequest = WM_APP + 0x52;
 
 // What a check list keeps beside its window, which owns it from installation to WM_NCDESTROY.
 struct CheckListState {
@@ -79,15 +80,15 @@ struct CheckListState {
 };
 
 CheckListState* StateOf(HWND list) {
-    DWORD_PTR data = 0;
-    if (GetWindowSubclass(list, CheckListProc, kSubclassId, &data) == FALSE) return nullptr;
-    return reinterpret_cast<CheckListState*>(data);
+    return reinterpret_cast<CheckListState*>(SendMessageW(list, kStateRequest, 0, 0));
 }
 
 LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR data) {
     auto& state = *reinterpret_cast<CheckListState*>(data);
     switch (message) {
+        case kStateRequest:
+            return reinterpret_cast<LRESULT>(&state);
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             // The press still selects the item and may start a double click: the list box goes on.

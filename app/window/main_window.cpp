@@ -14,6 +14,7 @@
 #include "platform/win32_text.h"
 #include "resources/resource_ids.h"
 #include "settings/load_settings.h"
+#include "settings/policy_marks.h"
 
 namespace regtweak {
 
@@ -182,7 +183,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             if (options_.exportDialogs != nullptr &&
-                HandleExportCommand(window, wParam, *this, *options_.exportDialogs)) {
+                HandleExportCommand(window, wParam, *this, *options_.exportDialogs,
+                                    CheckListThreeStates(ListOf(List::User)))) {
                 return 0;
             }
             break;
@@ -325,6 +327,10 @@ void TForm1::LoadFrom(RegistryStore& store, FormState start) {
     RecordingForm form(*this, std::move(start));
     // The registry access object of a loading closes its keys here, before the target lets go of its root.
     regtweak::LoadSettings(form, store, {}, DriveLetters);
+    const PolicyStore* policy = target_->Policy();
+    if (policy != nullptr) MarkUnstatedSettings(form, *policy);
+    for (const List list : {List::User, List::Users})
+        SetCheckListThreeStates(ListOf(list), policy != nullptr);
     SetGroupCaption(target_->Caption());
     loaded_ = std::move(form.State());
 }

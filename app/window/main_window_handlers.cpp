@@ -15,6 +15,7 @@
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"
 #include "settings/load_settings.h"
+#include "settings/policy_marks.h"
 
 namespace regtweak {
 
@@ -108,6 +109,13 @@ void TForm1::BitBtn1Click() {
             std::string scratchLetters;
             SettingsRegistry registry = regtweak::LoadSettings(scratch, store, {}, scratchLetters);
             ApplySettings(*this, registry);
+        }
+        // A policy writes anew only what the user changed, each setting as its mark says; everything
+        // else in its files, the program's own entries included, stays as it is now.
+        if (PolicyStore* policy = target_->Policy()) {
+            StateForm loaded;
+            loaded.state = loaded_;
+            StatePolicySettings(*policy, MarksOf(*this), ChangedSettings(loaded, *this));
         }
         // What the session takes is the state just written, before the reload can change what the window
         // shows.

@@ -10,7 +10,7 @@
 namespace regtweak {
 
 // Product types as GetProductInfo reports them (the PRODUCT_* values of its documentation).
-inline constexpr std::array<std::uint32_t, 15> kEditionsWithoutGroupPolicy{{
+inline constexpr std::array<std::uint32_t, 19> kEditionsWithoutGroupPolicy{{
     0x00000002,  // PRODUCT_HOME_BASIC
     0x00000003,  // PRODUCT_HOME_PREMIUM
     0x00000005,  // PRODUCT_HOME_BASIC_N
@@ -26,6 +26,10 @@ inline constexpr std::array<std::uint32_t, 15> kEditionsWithoutGroupPolicy{{
     0x00000064,  // PRODUCT_CORE_SINGLELANGUAGE
     0x00000065,  // PRODUCT_CORE (Home)
     0x00000068,  // PRODUCT_MOBILE_CORE
+    0x0000006F,  // PRODUCT_CORE_CONNECTED (Windows 8.1 with Bing)
+    0x00000071,  // PRODUCT_CORE_CONNECTED_N
+    0x00000073,  // PRODUCT_CORE_CONNECTED_SINGLELANGUAGE
+    0x00000074,  // PRODUCT_CORE_CONNECTED_COUNTRYSPECIFIC
 }};
 
 inline bool EditionAppliesLocalPolicies(std::uint32_t productType) {

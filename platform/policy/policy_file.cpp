@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::size_t kSignatureSize = 4;  // "PReg"; the version follows
 
-bool IsStringType(std::uint32_t type) {
-    return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
-}
-
 }  // namespace
 
 // Reads one file from the front; every method either advances or throws with the offset it stopped at.
@@ -53,8 +49,6 @@ public:
         const std::uint32_t size = Number();
         Character(u';', PolicyProblem::MissingDelimiter);
         if (size > bytes_.size() - pos_) throw PolicyReadError(sizeAt, PolicyProblem::SizePastEnd);
-        if (IsStringType(place.type) && size % 2 != 0)
-            throw PolicyReadError(sizeAt, PolicyProblem::OddStringLength);
         place.dataBegin = pos_;
         pos_ += size;
         Character(u']', PolicyProblem::Unterminated);

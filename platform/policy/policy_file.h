@@ -55,7 +55,7 @@ enum class PolicyProblem {
     Unterminated,      // the data is not followed by the entry's "]"
     Truncated,         // the file ends inside an entry or its header
     SizePastEnd,       // the data size runs past the end of the file
-    OddStringLength,   // a string (a name, or text data) has an odd number of bytes
+    OddStringLength,   // a key or value name has an odd number of bytes
 };
 
 class PolicyReadError : public std::runtime_error {

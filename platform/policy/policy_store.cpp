@@ -59,7 +59,9 @@ struct PolicyStore::Impl {
     Impl(PolicyFile userFile, PolicyFile machineFile, std::vector<OwnedPolicyValue> ownedValues)
         : user("HKCU", std::move(userFile)),
           machine("HKLM", std::move(machineFile)),
-          owned(std::move(ownedValues)) {
+          owned(std::move(ownedValues)),
+          writes(owned.size(), OwnedWrite::AsRead),
+          statedInFile(owned.size()) {
         Fill(user, PolicyTree::kRoot);
         Fill(machine, PolicyTree::kRoot);
         for (const OwnedPolicyValue& item : owned) {
@@ -120,12 +122,70 @@ struct PolicyStore::Impl {
         return Walk(*from, parts);
     }
 
-    bool OwnsValue(const Place& place, std::string_view name) const {
+    // The owned item a value of a place is: the value itself, or the key it is in when that is owned whole.
+    std::optional<std::size_t> OwnedItemOf(const Place& place, std::string_view name) const {
         for (std::size_t i = 0; i < owned.size(); ++i) {
             if (&HalfOfConst(owned[i].root) != place.half || ownedFolded[i] != place.folded) continue;
-            if (owned[i].value.empty() || SameName(owned[i].value, name)) return true;
+            if (owned[i].value.empty() || SameName(owned[i].value, name)) return i;
         }
-        return false;
+        return std::nullopt;
+    }
+
+    std::optional<std::size_t> OwnedItemOf(PredefinedRoot root, std::string_view key,
+                                           std::string_view value) const {
+        const std::u16string folded = PolicyTree::FoldedPath(key);
+        for (std::size_t i = 0; i < owned.size(); ++i) {
+            if (owned[i].root != root || ownedFolded[i] != folded) continue;
+            if (owned[i].value.empty() ? value.empty() : SameName(owned[i].value, value)) return i;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the file says anything about an owned item, worked out once, when first asked.
+    bool StatedInFile(std::size_t item) {
+        if (!statedInFile[item]) statedInFile[item] = ReadStatement(item);
+        return *statedInFile[item];
+    }
+
+    bool ReadStatement(std::size_t item) const {
+        const Half& half = HalfOfConst(owned[item].root);
+        if (half.tree.KeyNumber(ownedFolded[item]) == PolicyTree::kNone) return false;
+        const std::size_t key = half.tree.Find(ownedFolded[item]);
+        // Named, and then deleted with everything below it by a "**DeleteKeys" above it.
+        if (key == PolicyTree::kNone) return true;
+        const std::string_view value = owned[item].value;
+        const std::vector<std::size_t> entries = half.tree.EntriesOf(key);
+        if (value.empty()) return !entries.empty();
+        return std::any_of(entries.begin(), entries.end(), [&](std::size_t entry) {
+            const std::string name = half.file.Value(entry);
+            const std::span<const std::uint8_t> data = half.file.Data(entry);
+            const PolicyInstruction instruction = InstructionOf(name, half.file.Type(entry), data.size());
+            switch (instruction.action) {
+                case PolicyAction::SetValue:
+                case PolicyAction::SoftValue:
+                case PolicyAction::DeleteValue:
+                    return SameName(instruction.name, value);
+                case PolicyAction::DeleteAllValues:
+                    return true;
+                case PolicyAction::DeleteValues: {
+                    const std::vector<std::string> listed = ListedNames(data);
+                    return std::any_of(listed.begin(), listed.end(),
+                                       [&](const std::string& n) { return SameName(n, value); });
+                }
+                case PolicyAction::KeyOnly:
+                case PolicyAction::DeleteKeys:
+                case PolicyAction::Ignored:
+                    break;
+            }
+            return false;
+        });
+    }
+
+    // A deletion through the store: a value the file stated is now stated as deleted, one it did not
+    // stays unsaid. A key owned whole that is being written anew stays so while its values go.
+    void NoteDeletion(std::size_t item) {
+        if (owned[item].value.empty() && writes[item] == OwnedWrite::Stated) return;
+        writes[item] = StatedInFile(item) ? OwnedWrite::Stated : OwnedWrite::Unstated;
     }
 
     // The keys below a key owned whole are other programs' in a policy file: a removal of the key takes
@@ -143,9 +203,24 @@ struct PolicyStore::Impl {
         return root == PredefinedRoot::CurrentUser ? user : machine;
     }
 
-    void NoteValueWrite(KeyHandle key, std::string_view name) {
+    void NoteValueWrite(KeyHandle key, std::string_view name, bool set) {
         const std::optional<Place> place = Resolve(key);
-        if (place && !OwnsValue(*place, name)) place->half->foreignWrite = true;
+        if (!place) return;
+        const std::optional<std::size_t> item = OwnedItemOf(*place, name);
+        if (!item) {
+            place->half->foreignWrite = true;
+        } else if (set) {
+            writes[*item] = OwnedWrite::Stated;
+        } else {
+            NoteDeletion(*item);
+        }
+    }
+
+    void NoteKeyDeletion(const Place& place) {
+        for (std::size_t i = 0; i < owned.size(); ++i) {
+            if (&HalfOfConst(owned[i].root) == place.half && IsBelowOrAt(ownedFolded[i], place.folded))
+                NoteDeletion(i);
+        }
     }
 
     bool IsOwnedEntry(const PolicyFile& file, std::size_t entry,
@@ -159,15 +234,18 @@ struct PolicyStore::Impl {
             if (value.empty())
                 return instruction.action == PolicyAction::DeleteAllValues ||
                        (!name.empty() && name.rfind("**", 0) != 0);
-            return SameName(name, value) ||
-                   (instruction.action == PolicyAction::DeleteValue && SameName(instruction.name, value));
+            // A "**soft." entry is the program's own value too once the window writes that value anew.
+            return SameName(name, value) || ((instruction.action == PolicyAction::DeleteValue ||
+                                              instruction.action == PolicyAction::SoftValue) &&
+                                             SameName(instruction.name, value));
         };
         return std::any_of(items.begin(), items.end(), claims);
     }
 
     void AddOwnedEntries(const Half& half, PredefinedRoot root, PolicyWriter& writer) {
-        for (const OwnedPolicyValue& item : owned) {
-            if (item.root != root) continue;
+        for (std::size_t i = 0; i < owned.size(); ++i) {
+            const OwnedPolicyValue& item = owned[i];
+            if (item.root != root || writes[i] != OwnedWrite::Stated) continue;
             const std::string path = half.viewRoot + "\\" + item.key;
             if (item.value.empty()) {
                 writer.Add(item.key, kDeleteAllValues, kRegSz, MarkerData());
@@ -186,6 +264,8 @@ struct PolicyStore::Impl {
     Half user;
     Half machine;
     std::vector<OwnedPolicyValue> owned;
+    std::vector<OwnedWrite> writes;  // by owned value
+    std::vector<std::optional<bool>> statedInFile;
     std::vector<std::u16string> ownedFolded;  // each owned value's key, as the tree folds it
     std::unordered_map<KeyHandle, Place> opened;
 };
@@ -227,22 +307,23 @@ Status PolicyStore::QueryValue(KeyHandle key, std::string_view name, std::uint32
 Status PolicyStore::SetValue(KeyHandle key, std::string_view name, std::uint32_t type,
                              const std::uint8_t* data, std::uint32_t size) {
     const Status status = impl_->view.SetValue(key, name, type, data, size);
-    if (status == kSuccess) impl_->NoteValueWrite(key, name);
+    if (status == kSuccess) impl_->NoteValueWrite(key, name, true);
     return status;
 }
 
 Status PolicyStore::DeleteValue(KeyHandle key, std::string_view name) {
     const Status status = impl_->view.DeleteValue(key, name);
-    if (status == kSuccess) impl_->NoteValueWrite(key, name);
+    if (status == kSuccess) impl_->NoteValueWrite(key, name, false);
     return status;
 }
 
 Status PolicyStore::DeleteKey(KeyHandle base, std::string_view path) {
     const std::optional<Impl::Place> target = impl_->Reach(base, path);
     const Status status = impl_->view.DeleteKey(base, path);
-    if (status == kSuccess && target && !impl_->OwnsKey(*target) &&
-        target->half->tree.Find(target->folded) != PolicyTree::kNone)
+    if (status != kSuccess || !target) return status;
+    if (!impl_->OwnsKey(*target) && target->half->tree.Find(target->folded) != PolicyTree::kNone)
         target->half->foreignWrite = true;
+    impl_->NoteKeyDeletion(*target);
     return status;
 }
 
@@ -267,7 +348,7 @@ PolicyStore::Written PolicyStore::Write(PredefinedRoot root) {
     std::vector<bool> ownedKey(half.tree.KeyNumberCount(), false);
     std::unordered_map<std::size_t, std::vector<std::size_t>> itemsOfKey;
     for (std::size_t i = 0; i < impl_->owned.size(); ++i) {
-        if (impl_->owned[i].root != root) continue;
+        if (impl_->owned[i].root != root || impl_->writes[i] == OwnedWrite::AsRead) continue;
         const std::size_t number = half.tree.KeyNumber(impl_->ownedFolded[i]);
         if (number == PolicyTree::kNone) continue;
         ownedKey[number] = true;
@@ -292,6 +373,18 @@ PolicyStore::Written PolicyStore::Write(PredefinedRoot root) {
 
 const PolicyFile& PolicyStore::File(PredefinedRoot root) const {
     return impl_->HalfOfConst(root).file;
+}
+
+bool PolicyStore::StatedInFile(PredefinedRoot root, std::string_view key, std::string_view value) const {
+    const std::optional<std::size_t> item = impl_->OwnedItemOf(root, key, value);
+    return item && impl_->StatedInFile(*item);
+}
+
+void PolicyStore::SetOwnedWrite(PredefinedRoot root, std::string_view key, std::string_view value,
+                                OwnedWrite how) {
+    const std::optional<std::size_t> item = impl_->OwnedItemOf(root, key, value);
+    if (!item) throw std::invalid_argument("not one of the program's own values: " + std::string(value));
+    impl_->writes[*item] = how;
 }
 
 }  // namespace regtweak

@@ -7,8 +7,9 @@
 // Underneath is a memory store, so every call answers exactly as the registry does; a key's content is
 // put there from the file the first time a call reaches that key. Writes change only that view.
 // Write() then makes each file again: every entry that is not one of the program's own stays as it
-// was, byte for byte and in its order, and the program's own follow, made from what the view holds
-// (the same entries the Group Policy export writes for it).
+// was, byte for byte and in its order. Each of the program's own values is written in one of three ways
+// (OwnedWrite): its entries kept as read, stated anew from the view (the value, or its deletion), or
+// not stated at all, since a policy that says nothing about a value leaves it to the layers below.
 //
 // Keys alone are not kept (a policy names a key only through its entries), and a change anywhere but
 // the program's own values would be lost: Write() refuses it with std::logic_error rather than drop it.
@@ -29,8 +30,20 @@ struct OwnedPolicyValue {
     PredefinedRoot root = PredefinedRoot::CurrentUser;
     std::string key;    // without the root or a leading backslash, as the program spells it
     std::string value;  // empty: the whole key, written as "**delvals." and then every value it holds
-    // What a missing value is written as: "**del.<value>", or no entry at all.
+    // What a missing value is written as when it is stated: "**del.<value>", or no entry at all.
     bool deletionStated = true;
+};
+
+// How Write() treats one of the program's own values (or keys owned whole).
+enum class OwnedWrite {
+    // Its entries stay as the file had them, and nothing is added: what a window that did not change
+    // the setting writes. Every owned value starts so.
+    AsRead,
+    // Written anew from the view: the value when the view has it, otherwise its deletion (where the
+    // value's deletion is stated); a key owned whole as "**delvals." and then its values.
+    Stated,
+    // None of its entries, old or new: the policy says nothing about it.
+    Unstated,
 };
 
 class PolicyStore final : public RegistryStore {
@@ -65,6 +78,15 @@ public:
 
     // The file of one root as it was read.
     const PolicyFile& File(PredefinedRoot root) const;
+
+    // Whether the file as read says anything about an owned value (value empty: about the key owned
+    // whole), as the client would leave it: the value set, or deleted by any form, "**delvals." and
+    // "**DeleteValues" included. False for a value the program does not own.
+    bool StatedInFile(PredefinedRoot root, std::string_view key, std::string_view value) const;
+    // How Write() treats an owned value from now on. A call through the store interface that sets an
+    // owned value makes it Stated; one that deletes it makes it Stated when the file stated it, and
+    // Unstated when not. Throws std::invalid_argument for a value the program does not own.
+    void SetOwnedWrite(PredefinedRoot root, std::string_view key, std::string_view value, OwnedWrite how);
 
 private:
     struct Impl;

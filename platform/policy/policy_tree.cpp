@@ -189,6 +189,13 @@ std::vector<std::size_t> PolicyTree::ChildrenOf(std::size_t key) const {
     return children;
 }
 
+std::vector<std::size_t> PolicyTree::EntriesOf(std::size_t key) const {
+    std::vector<std::size_t> entries;
+    for (std::size_t entry = keys_[key].firstEntry; entry != kNone; entry = nextEntry_[entry])
+        entries.push_back(entry);
+    return entries;
+}
+
 std::vector<StoredValue> PolicyTree::ValuesOf(std::size_t key) const {
     ValueList values;
     for (std::size_t entry = keys_[key].firstEntry; entry != kNone; entry = nextEntry_[entry]) {

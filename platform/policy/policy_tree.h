@@ -40,6 +40,9 @@ public:
     // enumerate them.
     std::vector<StoredValue> ValuesOf(std::size_t key) const;
 
+    // The entries that name a key, in file order.
+    std::vector<std::size_t> EntriesOf(std::size_t key) const;
+
     // Which entries name a key, gone or not: every folded path the file reaches has a number.
     std::size_t KeyNumberOf(std::size_t entry) const { return entryNumbers_[entry]; }
     std::size_t KeyNumber(std::u16string_view folded) const;  // kNone for a path the file never reaches

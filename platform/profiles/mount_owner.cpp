@@ -11,12 +11,6 @@
 namespace regtweak {
 namespace {
 
-// In the global namespace, so that a copy in another session (a second user switched in, a remote
-// desktop) sees it too.
-std::wstring MutexNameOf(const std::wstring& mountName) {
-    return L"Global\\" + mountName;
-}
-
 // Key names compare without case; the prefix is plain ASCII.
 bool SameAsciiLetters(std::wstring_view a, std::wstring_view b) {
     const auto lower = [](wchar_t c) {
@@ -50,16 +44,9 @@ std::wstring MountNameOf(std::wstring_view profile) {
 }
 
 std::optional<ProfileOwnership> ProfileOwnership::Take(const std::wstring& mountName) {
-    UniqueKernelHandle mutex(CreateMutexW(nullptr, FALSE, MutexNameOf(mountName).c_str()));
-    // Opened rather than made: another copy holds it. A copy that cannot even open it (another user's
-    // copy, with a mutex this one may not touch) holds it just the same.
-    const DWORD error = GetLastError();
-    if (!mutex) {
-        if (error == ERROR_ACCESS_DENIED) return std::nullopt;
-        ThrowSystemError(error);
-    }
-    if (error == ERROR_ALREADY_EXISTS) return std::nullopt;
-    return ProfileOwnership(mountName, std::move(mutex));
+    std::optional<OwnedName> name = OwnedName::Take(ProgramNames(), mountName);
+    if (!name) return std::nullopt;
+    return ProfileOwnership(mountName, std::move(*name));
 }
 
 std::vector<std::string> UnloadAbandonedMounts() noexcept {
@@ -67,7 +54,14 @@ std::vector<std::string> UnloadAbandonedMounts() noexcept {
     try {
         for (const std::wstring& mount : ProgramMounts()) {
             // Held while unloading, so that no copy starting now takes the name in between.
-            const std::optional<ProfileOwnership> owned = ProfileOwnership::Take(mount);
+            const std::optional<ProfileOwnership> owned = [&]() -> std::optional<ProfileOwnership> {
+                try {
+                    return ProfileOwnership::Take(mount);
+                } catch (const EUserTargetError& e) {
+                    failures.emplace_back(e.what());
+                    return std::nullopt;
+                }
+            }();
             if (!owned) continue;
             const HivePrivileges privileges = HivePrivileges::Enable();
             if (const LSTATUS status = RegUnLoadKeyW(HKEY_USERS, mount.c_str()); status != ERROR_SUCCESS) {

@@ -1,8 +1,9 @@
 #pragma once
 // Which running copy of the program works on a profile. Each copy that works on another user's profile
-// (or the default profile) holds a named mutex for it for as long as its window does, and mounts that
-// profile's hive only under the name that goes with it. So two copies never share a mount, and a mount
-// whose mutex nobody holds was left by a copy that was killed or ended with the session, and is unloaded.
+// (or the default profile) holds a name for it in the program's namespace (owned_name.h) for as long as
+// its window does, and mounts that profile's hive only under the mount name that goes with it. So two
+// copies never share a mount, and a mount whose name nobody holds was left by a copy that was killed or
+// ended with the session, and is unloaded.
 
 #include <windows.h>
 
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32_handles.h"
+#include "platform/profiles/owned_name.h"
 
 namespace regtweak {
 
@@ -24,18 +25,18 @@ std::wstring MountNameOf(std::wstring_view profile);
 
 class ProfileOwnership {
 public:
-    // Takes the profile for this copy; nothing when another running copy has it. Throws ESystemError
-    // when the mutex cannot be made at all.
+    // Takes the profile for this copy; nothing when another running copy has it. Throws
+    // EUserTargetError when something that is not a copy holds its name, or the name cannot be made.
     static std::optional<ProfileOwnership> Take(const std::wstring& mountName);
 
     const std::wstring& MountName() const { return mountName_; }
 
 private:
-    ProfileOwnership(std::wstring mountName, UniqueKernelHandle mutex)
-        : mountName_(std::move(mountName)), mutex_(std::move(mutex)) {}
+    ProfileOwnership(std::wstring mountName, OwnedName name)
+        : mountName_(std::move(mountName)), name_(std::move(name)) {}
 
     std::wstring mountName_;
-    UniqueKernelHandle mutex_;
+    OwnedName name_;
 };
 
 // Unloads every HKEY_USERS\RegTweak_* mount that no running copy owns. Returns a message for each one

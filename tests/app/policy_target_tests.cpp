@@ -7,15 +7,18 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/targets/policy_target.h"
 #include "app/targets/win32_user_targets.h"
 #include "platform/errors.h"
 #include "platform/memory_store.h"
+#include "platform/policy/policy_files_owner.h"
 #include "platform/settings_registry.h"
 #include "platform/win32_handles.h"
 #include "platform/win32_text.h"
+#include "tests/support/policy_bytes.h"
 
 namespace regtweak::test {
 namespace {
@@ -70,6 +73,26 @@ protected:
             registry.WriteDword("NoFind", 1);
         }
         target.Commit();
+    }
+
+    std::string Text(const std::filesystem::path& path) const {
+        const std::vector<char> bytes = FileBytes(path);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    // Sets NoFind and commits while another program holds the file open, sharing reading only, for longer
+    // than OK waits for it; answers the message OK refuses with.
+    static std::string CommitRefusedWhileHeld(Target& target, const std::filesystem::path& held) {
+        const UniqueKernelHandle handle(CreateFileW(held.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                    nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_NE(handle.get(), INVALID_HANDLE_VALUE);
+        try {
+            SetNoFind(target);
+        } catch (const EUserTargetError& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "OK went through while " << held << " was held open";
+        return "";
     }
 
     std::filesystem::path root_;
@@ -163,27 +186,124 @@ TEST_F(PolicyTarget, AFileThatCannotBeReadOrWrittenIsSaidAndLeftWhole) {
     const std::vector<char> kept = FileBytes(Path("GroupPolicy\\gpt.ini"));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), badIni);
 
-    // A gpt.ini another program holds open, sharing reading only: Registry.pol is replaced, gpt.ini cannot
-    // be, and the message says exactly that.
+    // A gpt.ini another program holds open, sharing reading only, for longer than OK waits: Registry.pol
+    // is replaced, gpt.ini cannot be, and OK puts back the Registry.pol it replaced, so that the change
+    // does not wait for whoever raises the version next.
     std::filesystem::remove(Path("GroupPolicy\\gpt.ini"));
+    const testing::Bytes foreignBytes =
+        testing::PolFile({{u"Software\\Policies\\Other", u"Setting", 4, testing::Dword(5)}});
+    const std::string foreignPol(foreignBytes.begin(), foreignBytes.end());
+    WriteBytes(Path("GroupPolicyUsers\\S-1-5-32-544\\User\\Registry.pol"), foreignPol);
     WriteBytes(Path("GroupPolicyUsers\\S-1-5-32-544\\gpt.ini"), "[General]\r\nVersion=0\r\n");
     const std::unique_ptr<Target> target = OpenLocalPolicy(machine, LocalPolicyKind::Administrators);
-    const UniqueKernelHandle held(
-        CreateFileW(Path("GroupPolicyUsers\\S-1-5-32-544\\gpt.ini").wstring().c_str(), GENERIC_READ,
-                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
-    try {
-        SetNoFind(*target);
-        ADD_FAILURE() << "OK went through while gpt.ini was held open";
-    } catch (const EUserTargetError& e) {
-        const std::string text = e.what();
-        EXPECT_NE(text.find("gpt.ini"), std::string::npos) << text;
-        EXPECT_NE(text.find("Уже записаны"), std::string::npos) << text;
-        EXPECT_NE(text.find("Registry.pol"), std::string::npos) << text;
-        EXPECT_NE(text.find("не повышена"), std::string::npos) << text;
+    const std::string text = CommitRefusedWhileHeld(*target, Path("GroupPolicyUsers\\S-1-5-32-544\\gpt.ini"));
+    EXPECT_NE(text.find("gpt.ini"), std::string::npos) << text;
+    EXPECT_NE(text.find("ни один файл политики не изменён"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Не удалось вернуть"), std::string::npos) << text;
+    EXPECT_EQ(Text(Path("GroupPolicyUsers\\S-1-5-32-544\\gpt.ini")), "[General]\r\nVersion=0\r\n");
+    EXPECT_EQ(Text(Path("GroupPolicyUsers\\S-1-5-32-544\\User\\Registry.pol")), foreignPol);
+}
+
+TEST_F(PolicyTarget, ARegistryPolThatWasNotThereIsGoneAgainWhenGptIniCannotBeWritten) {
+    FakeMachine machine(Sys());
+    WriteBytes(Path("GroupPolicy\\gpt.ini"), "[General]\r\nVersion=0\r\n");
+    const std::unique_ptr<Target> target = OpenLocalPolicy(machine, LocalPolicyKind::AllUsers);
+    const std::string text = CommitRefusedWhileHeld(*target, Path("GroupPolicy\\gpt.ini"));
+    EXPECT_NE(text.find("ни один файл политики не изменён"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(Path("GroupPolicy\\User\\Registry.pol")));
+}
+
+// PowerShell 5 and Windows' profile-string functions keep a gpt.ini in UTF-16LE with its mark.
+TEST_F(PolicyTarget, AUtf16GptIniIsAcceptedAndStaysUtf16) {
+    FakeMachine machine(Sys());
+    const std::string before(
+        "\xFF\xFE[\0G\0e\0n\0e\0r\0a\0l\0]\0\r\0\n\0V\0e\0r\0s\0i\0o\0n\0=\0"
+        "2\0\r\0\n\0",
+        42);
+    WriteBytes(Path("GroupPolicy\\gpt.ini"), before);
+    const std::unique_ptr<Target> target = OpenLocalPolicy(machine, LocalPolicyKind::AllUsers);
+    SetNoFind(*target);
+    const std::string after = Text(Path("GroupPolicy\\gpt.ini"));
+    const std::u16string expected =
+        u"[General]\r\nVersion=65538\r\ngPCFunctionalityVersion=2\r\ngPCUserExtensionNames="
+        u"[{35378EAC-683F-11D2-A89A-00C04FBBCFA2}{D02B1F73-3407-48AE-BA88-E8213C6761F1}]\r\n";
+    ASSERT_EQ(after.size(), 2 + 2 * expected.size()) << after;
+    EXPECT_EQ(after.substr(0, 2), "\xFF\xFE");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(static_cast<unsigned char>(after[2 + 2 * i]) | static_cast<unsigned char>(after[3 + 2 * i])
+                                                                     << 8,
+                  expected[i])
+            << "unit " << i;
     }
-    const std::vector<char> ini = FileBytes(Path("GroupPolicyUsers\\S-1-5-32-544\\gpt.ini"));
-    EXPECT_EQ(std::string(ini.begin(), ini.end()), "[General]\r\nVersion=0\r\n");
+}
+
+// A multiple local policy's OK raises only the computer half of the local computer policy's gpt.ini, so
+// a user list there that the program cannot read refuses nothing; the computer policy itself, whose OK
+// may raise both halves, is refused.
+TEST_F(PolicyTarget, OnlyTheHalvesOkMayRaiseAreCheckedAtLoading) {
+    FakeMachine machine(Sys());
+    const std::string computerIni = "[General]\r\ngPCUserExtensionNames=not a list\r\nVersion=0\r\n";
+    WriteBytes(Path("GroupPolicy\\gpt.ini"), computerIni);
+    const std::unique_ptr<Target> nonAdmins = OpenLocalPolicy(machine, LocalPolicyKind::NonAdministrators);
+    EXPECT_NO_THROW(nonAdmins->Open());
+    EXPECT_EQ(nonAdmins->Close(), "");
+    const std::unique_ptr<Target> allUsers = OpenLocalPolicy(machine, LocalPolicyKind::AllUsers);
+    EXPECT_THROW(allUsers->Open(), EUserTargetError);
+    // And the other way round: a damaged computer list in a multiple policy's own gpt.ini is never raised.
+    WriteBytes(Path("GroupPolicyUsers\\S-1-5-32-545\\gpt.ini"),
+               "[General]\r\ngPCMachineExtensionNames=x\r\n");
+    EXPECT_NO_THROW(nonAdmins->Open());
+}
+
+// Two copies on policies that share the local computer policy's files: while one writes them, the other's
+// OK waits, and writes nothing before the first has let go.
+TEST_F(PolicyTarget, OkWaitsForAnotherCopyWritingTheSameFolder) {
+    FakeMachine machine(Sys());
+    const LocalPolicyFiles computer = LocalPolicyFilesOf(Sys(), LocalPolicyKind::AllUsers);
+    const std::unique_ptr<Target> target = OpenLocalPolicy(machine, LocalPolicyKind::Administrators);
+    target->Open();
+    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool writtenWhileHeld = true;
+    std::thread otherCopy([&] {
+        const PolicyFilesOwnership writing = PolicyFilesOwnership::Take(computer);
+        SetEvent(taken);
+        Sleep(300);
+        writtenWhileHeld = std::filesystem::exists(Path("GroupPolicy\\Machine\\Registry.pol"));
+    });
+    WaitForSingleObject(taken, INFINITE);
+    {
+        SettingsRegistry registry(target->Open());
+        registry.SelectRoot(PredefinedRoot::LocalMachine);
+        ASSERT_TRUE(registry.OpenPath("\\SYSTEM\\CurrentControlSet\\Control", true));
+        registry.WriteText("WaitToKillServiceTimeout", "5000");
+    }
+    target->Commit();
+    otherCopy.join();
+    CloseHandle(taken);
+    EXPECT_FALSE(writtenWhileHeld);
+    EXPECT_TRUE(std::filesystem::exists(Path("GroupPolicy\\Machine\\Registry.pol")));
+
+    // One that does not let go within the wait is refused, naming the folder.
+    std::thread holder;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ResetEvent(taken = CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    holder = std::thread([&] {
+        const PolicyFilesOwnership writing = PolicyFilesOwnership::Take(computer);
+        SetEvent(taken);
+        WaitForSingleObject(release, INFINITE);
+    });
+    WaitForSingleObject(taken, INFINITE);
+    try {
+        PolicyFilesOwnership::Take(LocalPolicyFilesOf(Sys(), LocalPolicyKind::NonAdministrators), 100);
+        ADD_FAILURE() << "the folder was taken while another copy wrote it";
+    } catch (const EUserTargetError& e) {
+        EXPECT_NE(std::string(e.what()).find("другая копия"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("GroupPolicy\""), std::string::npos) << e.what();
+    }
+    SetEvent(release);
+    holder.join();
+    CloseHandle(release);
+    CloseHandle(taken);
 }
 
 }  // namespace

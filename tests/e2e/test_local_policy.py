@@ -7,6 +7,8 @@ planted: a non-administrators policy that already holds another program's entrie
   changes.
 fresh: on a machine with no local policy yet, `/policy:all` and OK make the folder, the file and gpt.ini.
 account: `/policy:<own name>` opens that local account's policy; `/policy:Administrators` (a group) is refused.
+utf16: a gpt.ini in UTF-16LE with its byte-order mark, as PowerShell 5 writes it, is accepted by
+  `/policy:all`, and OK leaves it in UTF-16 with the version raised and its other lines as they were.
 damaged: a policy file that is not one is refused (error box naming the file and the byte, status 2) and
   stays byte for byte as it was.
 
@@ -230,6 +232,19 @@ def fresh(session, policies):
           f"the user extension list is {values.get('gpcuserextensionnames')!r}")
 
 
+def utf16(session, policies):
+    planted_gpt = "\ufeff[General]\r\ndisplayName=Компьютерный класс\r\nVersion=3\r\n".encode("utf-16-le")
+    policies.plant(planted_gpt, "GroupPolicy", "gpt.ini")
+    with session.registry_restored():
+        mark_no_find_and_save(session, session.export(), "/policy:all", '"Все пользователи"', set())
+    gpt = policies.read("GroupPolicy", "gpt.ini")
+    check(gpt.startswith(b"\xff\xfe"), f"gpt.ini lost its UTF-16 byte-order mark: {gpt[:16]!r}")
+    text = gpt[2:].decode("utf-16-le")
+    check(text == "[General]\r\ndisplayName=Компьютерный класс\r\nVersion=65539\r\ngPCFunctionalityVersion=2\r\n"
+                  "gPCUserExtensionNames=[" + REGISTRY_EXTENSION + USER_TOOL + "]\r\n",
+          f"gpt.ini after OK: {text!r}")
+
+
 def damaged(session, policies):
     bad = b"PRef" + PLANTED[4:]
     policies.plant(bad, "GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol")
@@ -275,7 +290,7 @@ def account(session, policies):
     check(not os.path.exists(policies.path("GroupPolicyUsers")), "a policy folder was made without OK")
 
 
-CASES = {"planted": planted, "fresh": fresh, "damaged": damaged, "account": account}
+CASES = {"planted": planted, "fresh": fresh, "damaged": damaged, "account": account, "utf16": utf16}
 
 
 def run(session, *names):

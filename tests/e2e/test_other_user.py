@@ -13,12 +13,17 @@ refused: an unknown account, the system account (SY, S-1-5-18), a group, a profi
   status 2, no window and nothing written.
 chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
   asks first, then the window shows that user's settings.
+names: a mutex of the program's old name ("Global\\RegTweak_Default"), made and held beforehand by another
+  process, does not stop `/defaultprofile`; an event under the name the program uses now is refused with
+  a message that says it is no copy of the program (exit status 2, no window).
 """
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
+from contextlib import contextmanager
 
 import harness
 from harness import APP_TITLE, EXPLORER, GROUP_BOX_1, MAIN_TITLE, USER_LIST, check
@@ -289,8 +294,57 @@ def chooser(session, profiles):
         check(after == before, "the running user's settings changed:\n" + harness.describe_difference(before, after))
 
 
+@contextmanager
+def held_object(session, kind, name):
+    """A named mutex (held) or event made by another process, wintool, for as long as the block runs."""
+    with tempfile.TemporaryFile() as out:
+        holder = subprocess.Popen(["wine", session.wintool, "hold-object", kind, name, "240"], env=session.env,
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
+
+        def made():
+            out.seek(0)
+            return out.read().startswith(b"held") or holder.poll() is not None
+
+        try:
+            harness.wait_until(f"{name} made", made)
+            check(holder.poll() is None, f"wintool could not make {name}")
+            yield
+        finally:
+            session.end_program(holder)
+
+
+def names(session, profiles):
+    with session.registry_restored([PROFILE_LIST, *harness.TREES]):
+        running_user_setup(session)
+        write_hive(session, profiles, "Default", {(POLICIES + r"\Explorer", "NoClose"): 1})
+        session.tool("reg-set", PROFILE_LIST, "Default", "REG_EXPAND_SZ", r"%REGTWEAK_E2E_PROFILES%\Default")
+        # Any user could make a mutex of the old name, before the administrator starts the program.
+        with held_object(session, "mutex", r"Global\RegTweak_Default"):
+            with session.running_program("/defaultprofile") as program:
+                check_window(session.texts(), DEFAULT_CAPTION, {0})
+                session.press_keys("Escape")
+                status = session.wait_exit(program)
+            check(status == 0, f"exit status {status}, expected 0")
+        # Wine has no private namespaces, so there the program's names fall back to the global namespace
+        # under this prefix; on Windows no standard user can make a name where the program keeps them.
+        with held_object(session, "event", r"Global\RegTweak.RegTweak_Default"):
+            program = session.start_program("/defaultprofile")
+            try:
+                check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for a name taken by an event")
+                text = session.tool("message-box", APP_TITLE, "0")
+                check("объектом другого типа" in text and "не копия этой программы" in text,
+                      f"the error box does not say the name is held by something else: {text!r}")
+                check("другой копии" not in text, f"the error box blames another copy: {text!r}")
+                check(not session.tool_ok("wait-window", MAIN_TITLE, "0"), "the window opened")
+                harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
+                status = session.wait_exit(program)
+            finally:
+                session.end_program(program)
+            check(status == 2, f"exit status {status}, expected 2")
+
+
 CASES = {"logged-on": logged_on, "hive-files": hive_files, "own-name": own_name, "refused": refused,
-         "chooser": chooser}
+         "chooser": chooser, "names": names}
 
 
 def run(session, *names):

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_contents.h"
@@ -178,8 +179,9 @@ TEST_F(AtomicFile, FolderThatIsAFileIsReportedAndNothingIsMade) {
     EXPECT_TRUE(Others({L"заметки.txt"}).empty());
 }
 
-// Another program holds the earlier file open and lets nobody delete or replace it: the temporary
-// file is written, the rename over the target is refused, and the temporary file must go again.
+// Another program holds the earlier file open and lets nobody delete or replace it, for longer than the
+// write waits: the temporary file is written, the rename over the target is refused, and the temporary
+// file must go again.
 TEST_F(AtomicFile, TargetHeldOpenByAnotherProgramStaysAsItWas) {
     const fs::path target = folder_ / L"открыт.pol";
     std::ofstream(target, std::ios::binary) << "earlier";
@@ -218,6 +220,33 @@ TEST(SystemMessage, HasNoTrailingLineBreak) {
     EXPECT_NE(message.back(), '\n');
     EXPECT_NE(message.back(), '\r');
     EXPECT_EQ(SystemMessage(0xDEADBEEF).rfind("Error ", 0), 0u);
+}
+
+// The Group Policy client reads Registry.pol at a refresh, sharing reading only, and lets go of it
+// within moments: a write then waits for it, and a read waits for a program that shares nothing.
+TEST_F(AtomicFile, AFileLetGoWithinTheBoundIsReplacedAndRead) {
+    const fs::path target = folder_ / L"Registry.pol";
+    std::ofstream(target, std::ios::binary) << "earlier";
+    for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{0}}) {
+        HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::thread client([held] {
+            Sleep(300);
+            CloseHandle(held);
+        });
+        if (share != 0) {
+            WriteFileAtomically(Utf8(target), Bytes("new"));
+        } else {
+            EXPECT_EQ(ReadFileIfPresent(Utf8(target)), Bytes("new"));
+        }
+        client.join();
+    }
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_TRUE(Others({L"Registry.pol"}).empty());
+    DeleteFileIfPresent(Utf8(target));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_NO_THROW(DeleteFileIfPresent(Utf8(target)));
 }
 
 }  // namespace

@@ -107,6 +107,17 @@ TEST_F(ExportCommands, PolicyFilesGoToUserAndMachine) {
     EXPECT_EQ(user.find(Utf16Le(u"WaitToKillServiceTimeout")), std::string::npos);
     EXPECT_NE(machine.find(Utf16Le(u"WaitToKillServiceTimeout")), std::string::npos);
     EXPECT_TRUE(dialogs_.told.empty()) << "new files were told as merged into";
+    // A registry's window: what is not on gets no entry, so the policy leaves it to others.
+    EXPECT_EQ(user.find(Utf16Le(u"**del.")), std::string::npos);
+}
+
+// A local policy's window: what is off ("Отключено") travels as the deletion.
+TEST_F(ExportCommands, APolicysClearedMarksAreWrittenAsDeletions) {
+    dialogs_.policyFolder = PathOf(folder_);
+    ExportPolicyFiles(nullptr, form_, dialogs_, true);
+    const std::string user = Contents(folder_ / L"User" / L"Registry.pol");
+    EXPECT_NE(user.find(Utf16Le(u"**del.NoCommonGroups")), std::string::npos);
+    EXPECT_EQ(user.find(Utf16Le(u"**del.NoClose")), std::string::npos);
 }
 
 // A folder that holds a GPO's files already: other programs' entries stay where they are, byte for byte,
@@ -161,7 +172,7 @@ TEST_F(ExportCommands, BadDriveLettersStopBothExportsBeforeTheDialog) {
     dialogs_.policyFolder = PathOf(folder_);
     for (UINT command : {kExportRegCommand, kExportPolicyCommand}) {
         try {
-            HandleExportCommand(nullptr, command, form_, dialogs_);
+            HandleExportCommand(nullptr, command, form_, dialogs_, false);
             ADD_FAILURE() << "no error for command " << command;
         } catch (const ERangeError& e) {
             EXPECT_STREQ(e.what(), "Range check error");
@@ -172,8 +183,8 @@ TEST_F(ExportCommands, BadDriveLettersStopBothExportsBeforeTheDialog) {
 }
 
 TEST_F(ExportCommands, CancelledDialogsWriteNothing) {
-    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand, form_, dialogs_));
-    EXPECT_TRUE(HandleExportCommand(nullptr, kExportPolicyCommand, form_, dialogs_));
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand, form_, dialogs_, false));
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportPolicyCommand, form_, dialogs_, false));
     EXPECT_EQ(dialogs_.asked, 2);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
@@ -181,9 +192,9 @@ TEST_F(ExportCommands, CancelledDialogsWriteNothing) {
 TEST_F(ExportCommands, OnlyTheirOwnSystemCommandsAreTaken) {
     dialogs_.regFile = PathOf(folder_ / L"a.reg");
     // Windows may set the low four bits of a system command.
-    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand | 0x2, form_, dialogs_));
-    EXPECT_FALSE(HandleExportCommand(nullptr, SC_CLOSE, form_, dialogs_));
-    EXPECT_FALSE(HandleExportCommand(nullptr, SC_KEYMENU, form_, dialogs_));
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand | 0x2, form_, dialogs_, false));
+    EXPECT_FALSE(HandleExportCommand(nullptr, SC_CLOSE, form_, dialogs_, false));
+    EXPECT_FALSE(HandleExportCommand(nullptr, SC_KEYMENU, form_, dialogs_, false));
     EXPECT_EQ(dialogs_.asked, 1);
 }
 

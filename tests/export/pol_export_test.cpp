@@ -118,6 +118,13 @@ constexpr std::string_view kAllOnMachine =
     "header PReg 1\n"
     "SYSTEM\\CurrentControlSet\\Control\tWaitToKillServiceTimeout\t1\t12\t20000\n";
 
+// A registry's window with nothing on, as its export writes it: no "Отключено", so no entry at all.
+Chosen NoneConfigured() {
+    Chosen chosen = AllOff();
+    LeaveClearedUnstated(chosen);
+    return chosen;
+}
+
 struct PolCase {
     const char* name;
     Chosen (*state)();
@@ -139,6 +146,7 @@ TEST_P(PolExport, ReaderSeesExactlyTheExpectedEntries) {
 INSTANTIATE_TEST_SUITE_P(
     States, PolExport,
     ::testing::Values(PolCase{"AllOff", AllOff, kAllOffUser, kAllOffMachine},
+                      PolCase{"NoneConfigured", NoneConfigured, "header PReg 1\n", "header PReg 1\n"},
                       PolCase{"AllOnWithValues", AllOnWithValues, kAllOnUser, kAllOnMachine}),
     [](const ::testing::TestParamInfo<PolCase>& info) { return std::string(info.param.name); });
 
@@ -175,13 +183,14 @@ TEST(PolExport, ReaderSeesWhatOkOnAPolicyWrites) {
     form.user[9] = false;
     ApplySettings(form, registry);
     const std::string out = ReadPol(store.Write(PredefinedRoot::CurrentUser).file.Bytes(), "Ok.user.pol");
+    // The value the policy set is now its deletion; what it said nothing about it still says nothing about.
     EXPECT_EQ(out,
               "header PReg 1\n"
               "Software\\Policies\\Microsoft\\Windows\\Explorer\tNoNewAppAlert\t4\t4\t1\n"
-              "Control Panel\\Desktop\tWallpaper\t1\t24\tC:\\обои.bmp\n" +
-                  std::string(kAllOffUser.substr(std::string_view("header PReg 1\n").size())));
+              "Control Panel\\Desktop\tWallpaper\t1\t24\tC:\\обои.bmp\n"
+              "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\t**del.NoRun\t1\t4\t \n");
     EXPECT_EQ(ReadPol(store.Write(PredefinedRoot::LocalMachine).file.Bytes(), "Ok.machine.pol"),
-              kAllOffMachine);
+              "header PReg 1\n");
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 //  - loading never throws and shows what a memory store filled with the file's values shows;
 //  - after OK every entry outside the program's keys is still there, in order and byte for byte, the
 //    program's own follow them, both files read again, and loading them shows the window;
-//  - a gpt.ini is refused or updated, and a second update lists the registry extension no second time.
+//  - a gpt.ini (single bytes, or UTF-16LE with its mark) is refused or updated in its own encoding, and a
+//    second update lists the registry extension no second time.
 // Broken rules are counted and reported as the load-and-apply fuzzer does.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,10 +23,12 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/memory_store.h"
 #include "platform/policy/gpt_ini.h"
+#include "platform/policy/gpt_ini_file.h"
 #include "platform/policy/policy_forms.h"
 #include "platform/policy/policy_store.h"
 #include "platform/policy/policy_tree.h"
@@ -34,6 +38,7 @@
 #include "settings/export_plan.h"
 #include "settings/load_settings.h"
 #include "settings/pol_export.h"
+#include "settings/policy_marks.h"
 #include "settings/policy_values.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -289,8 +294,14 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
     FakeForm window;
     static_cast<FormState&>(window) = form.State();
     try {
-        SettingsRegistry registry(store);
-        ApplySettings(window, registry);
+        {
+            SettingsRegistry registry(store);
+            ApplySettings(window, registry);
+        }
+        // Every setting written from its mark, as the export writes a whole state.
+        std::array<bool, kCatalogue.size()> rewrite{};
+        rewrite.fill(true);
+        StatePolicySettings(store, MarksOf(window), rewrite);
     } catch (const std::exception& e) {
         violation(std::string("OK on a policy failed: ") + e.what());
         return;
@@ -326,29 +337,58 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
         violation("the export and OK wrote different user files");
 }
 
+// Single bytes as they stand, or UTF-16LE with its byte-order mark: the text widened unit by unit, or
+// the random bytes themselves after the mark (odd sizes, surrogates, zero units).
+std::vector<std::uint8_t> GptIniFileOf(FuzzedDataProvider& input) {
+    const int encoding = input.ConsumeIntegralInRange(0, 2);
+    const std::string text = input.ConsumeRandomLengthString(1024);
+    std::vector<std::uint8_t> bytes;
+    if (encoding == 0) return {text.begin(), text.end()};
+    bytes = {0xFF, 0xFE};
+    for (const char c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c));
+        if (encoding == 1) bytes.push_back(0);
+    }
+    return bytes;
+}
+
+bool IsUtf16File(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+}
+
+// How often the registry extension's GUID stands in the file, in either encoding.
+std::size_t ExtensionCount(const std::vector<std::uint8_t>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    if (IsUtf16File(bytes)) {
+        text.clear();
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(bytes[i + 1] == 0 ? static_cast<char>(bytes[i]) : '?');
+    }
+    std::size_t n = 0;
+    for (std::size_t at = text.find("35378EAC"); at != std::string::npos; at = text.find("35378EAC", at + 1))
+        ++n;
+    return n;
+}
+
 void CheckGptIni(const std::uint8_t* data, std::size_t size, FuzzedDataProvider& input) {
     const PolicyHalves halves{input.ConsumeBool(), input.ConsumeBool()};
-    const std::string text = input.ConsumeRandomLengthString(1024);
-    std::string once;
+    const std::vector<std::uint8_t> file = GptIniFileOf(input);
+    std::vector<std::uint8_t> once;
     try {
-        once = UpdateGptIni(text, halves);
+        once = UpdateGptIniFile(file, halves);
     } catch (const GptIniError& e) {
         if (e.line == 0) Violation(data, size, "a gpt.ini refused at no line");
         return;
     }
     if (!halves.user && !halves.machine) {
-        if (once != text) Violation(data, size, "a gpt.ini changed with nothing written");
+        if (once != file) Violation(data, size, "a gpt.ini changed with nothing written");
         return;
     }
-    const auto count = [](const std::string& s) {
-        std::size_t n = 0;
-        for (std::size_t at = s.find("35378EAC"); at != std::string::npos; at = s.find("35378EAC", at + 1))
-            ++n;
-        return n;
-    };
+    if (IsUtf16File(file) != IsUtf16File(once) || (IsUtf16File(once) && once.size() % 2 != 0))
+        Violation(data, size, "a gpt.ini changed its encoding");
     try {
-        const std::string twice = UpdateGptIni(once, halves);
-        if (count(twice) != count(once))
+        const std::vector<std::uint8_t> twice = UpdateGptIniFile(once, halves);
+        if (ExtensionCount(twice) != ExtensionCount(once))
             Violation(data, size, "a second gpt.ini update listed the extension again");
     } catch (const GptIniError& e) {
         Violation(data, size, std::string("a gpt.ini the program wrote does not read: ") + e.what());

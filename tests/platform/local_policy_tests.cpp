@@ -32,7 +32,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EditionCase{"HomePremiumE", 0x44, false}, EditionCase{"CoreArm", 0x61, false},
                       EditionCase{"CoreN", 0x62, false}, EditionCase{"CoreCountrySpecific", 0x63, false},
                       EditionCase{"CoreSingleLanguage", 0x64, false}, EditionCase{"Core", 0x65, false},
-                      EditionCase{"MobileCore", 0x68, false}, EditionCase{"Ultimate", 0x01, true},
+                      EditionCase{"MobileCore", 0x68, false},
+                      // Windows 8.1 with Bing, from winnt.h.
+                      EditionCase{"CoreConnected", 0x6F, false}, EditionCase{"CoreConnectedN", 0x71, false},
+                      EditionCase{"CoreConnectedSingleLanguage", 0x73, false},
+                      EditionCase{"CoreConnectedCountrySpecific", 0x74, false},
+                      // Between them: PRODUCT_PROFESSIONAL_WMC and PRODUCT_PROFESSIONAL_STUDENT.
+                      EditionCase{"ProfessionalWmc", 0x67, true},
+                      EditionCase{"ProfessionalStudent", 0x70, true}, EditionCase{"Ultimate", 0x01, true},
                       EditionCase{"Enterprise", 0x04, true}, EditionCase{"Business", 0x06, true},
                       EditionCase{"UltimateN", 0x1C, true}, EditionCase{"Professional", 0x30, true},
                       EditionCase{"Education", 0x79, true}, EditionCase{"StandardServer", 0x07, true},

@@ -1,13 +1,18 @@
 // The gpt.ini update: each case is the file before, the halves written, and the file after, typed out.
 
 #include "platform/policy/gpt_ini.h"
+#include "platform/policy/gpt_ini_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace regtweak::testing {
 namespace {
+
+using namespace std::literals;
 
 // The registry extension with the user half's tool, and with the computer half's.
 #define REG_USER "[{35378EAC-683F-11D2-A89A-00C04FBBCFA2}{D02B1F73-3407-48AE-BA88-E8213C6761F1}]"
@@ -204,6 +209,97 @@ TEST(GptIniUpdateAlone, TheOtherHalfsListIsNeverRead) {
         "[General]\r\ngPCMachineExtensionNames=garbage\r\nVersion=65537\r\ngPCFunctionalityVersion=2\r\n"
         "gPCUserExtensionNames=" REG_USER "\r\n");
 }
+
+// The file's own bytes: UTF-16LE with its byte-order mark as Windows' profile-string functions and
+// PowerShell 5 leave it, or single bytes as they stand.
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Utf16File(std::u16string_view text) {
+    Bytes bytes{0xFF, 0xFE};
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+Bytes ByteFile(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+Bytes Plus(Bytes bytes, std::initializer_list<std::uint8_t> more) {
+    bytes.insert(bytes.end(), more);
+    return bytes;
+}
+
+#define REG_MACHINE_U u"[{35378EAC-683F-11D2-A89A-00C04FBBCFA2}{D02B1F72-3407-48AE-BA88-E8213C6761F1}]"
+
+struct FileCase {
+    const char* name;
+    Bytes before;
+    PolicyHalves changed;
+    Bytes after;
+};
+
+class GptIniFileUpdate : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(GptIniFileUpdate, StaysInItsEncoding) {
+    EXPECT_EQ(UpdateGptIniFile(GetParam().before, GetParam().changed), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, GptIniFileUpdate,
+    ::testing::Values(
+        FileCase{"Utf16WithCyrillic", Utf16File(u"[General]\r\ndisplayName=Киоск\r\nVersion=1\r\n"), kMachine,
+                 Utf16File(u"[General]\r\ndisplayName=Киоск\r\nVersion=2\r\ngPCFunctionalityVersion=2\r\n"
+                           u"gPCMachineExtensionNames=" REG_MACHINE_U u"\r\n")},
+        // A unit Windows keeps without its partner comes back as itself.
+        FileCase{"Utf16LoneSurrogate", Utf16File(u"[General]\r\nx=\xD800\r\nVersion=65536\r\n"), kMachine,
+                 Utf16File(u"[General]\r\nx=\xD800\r\nVersion=65537\r\ngPCFunctionalityVersion=2\r\n"
+                           u"gPCMachineExtensionNames=" REG_MACHINE_U u"\r\n")},
+        FileCase{"Utf16MissingLastLineEnd", Utf16File(u"[General]\nVersion=3"), kMachine,
+                 Utf16File(u"[General]\nVersion=4\ngPCFunctionalityVersion="
+                           u"2\ngPCMachineExtensionNames=" REG_MACHINE_U u"\n")},
+        FileCase{"Utf16JustTheMark", Utf16File(u""), kMachine,
+                 Utf16File(u"[General]\r\ngPCFunctionalityVersion="
+                           u"2\r\ngPCMachineExtensionNames=" REG_MACHINE_U u"\r\nVersion=1\r\n")},
+        FileCase{"SingleBytesAsTheyStand", ByteFile("[General]\r\ndisplayName=\xCA\r\nVersion=1\r\n"),
+                 kMachine,
+                 ByteFile("[General]\r\ndisplayName=\xCA\r\nVersion=2\r\ngPCFunctionalityVersion=2\r\n"
+                          "gPCMachineExtensionNames=" REG_MACHINE "\r\n")},
+        FileCase{"MissingFile", Bytes{}, kMachine,
+                 ByteFile("[General]\r\ngPCFunctionalityVersion=2\r\ngPCMachineExtensionNames=" REG_MACHINE
+                          "\r\nVersion=1\r\n")},
+        FileCase{"NothingWrittenNothingRead", Plus(Utf16File(u"[Gen"), {0x41}), kNeither,
+                 Plus(Utf16File(u"[Gen"), {0x41})}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+struct FileRefusalCase {
+    const char* name;
+    Bytes bytes;
+    std::size_t line;
+};
+
+class GptIniFileRefused : public ::testing::TestWithParam<FileRefusalCase> {};
+
+TEST_P(GptIniFileRefused, NamesTheLine) {
+    try {
+        UpdateGptIniFile(GetParam().bytes, kBoth);
+        FAIL() << "updated without an error";
+    } catch (const GptIniError& e) {
+        EXPECT_EQ(e.line, GetParam().line);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GptIniFileRefused,
+    ::testing::Values(
+        FileRefusalCase{"Utf16OfAnOddSize", Plus(Utf16File(u"[General]\r\nVersion=1\r\n"), {0x0A}), 3},
+        FileRefusalCase{"Utf16WithAZeroUnit", Utf16File(u"[General]\r\nVersion=1\0\r\n"sv), 2},
+        FileRefusalCase{"Utf16Damaged", Utf16File(u"[General\r\nVersion=1\r\n"), 1},
+        FileRefusalCase{"Utf16BigEndian", Bytes{0xFE, 0xFF, 0, '[', 0, 'G'}, 1},
+        FileRefusalCase{"Utf8ByteOrderMark", ByteFile("\xEF\xBB\xBF[General]\r\nVersion=1\r\n"), 1}),
+    [](const ::testing::TestParamInfo<FileRefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace regtweak::testing

@@ -90,8 +90,9 @@ TEST(PolicyFile, AChangedEntryIsEncodedAnewAndTheOthersAreCopied) {
     const PolEntry a{u"Software\\Policies\\A", u"One", kDword, Dword(1)};
     const PolEntry b{u"Software\\Policies\\B", u"Two", kSz, Sz(u"old")};
     const PolEntry c{u"Software\\Policies\\C", u"Three", kDword, Dword(3)};
-    // Bytes the reader would not write itself (an odd REG_BINARY size) prove the copy is of the bytes.
-    const PolEntry d{u"software\\policies\\d", u"Four", kBinary, Bytes{4}};
+    // Bytes the reader would not write itself prove the copy is of the bytes: text of an odd size, which
+    // Windows hands to RegSetValueEx as it stands.
+    const PolEntry d{u"software\\policies\\d", u"Four", kSz, Bytes{'x', 0, 0}};
     PolicyDocument doc = ReadPolicy(PolFile({a, b, c, d}));
     doc.entries[1].data = Sz(u"new, longer");
     doc.entries[1].source.reset();
@@ -166,7 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SizePastTheEnd", Patched(Good(), 28, {7}), 28, PolicyProblem::SizePastEnd},
         DamageCase{"SizeOfFourGigabytes", Patched(Good(), 28, {0xFF, 0xFF, 0xFF, 0xFF}), 28,
                    PolicyProblem::SizePastEnd},
-        DamageCase{"TextOfAnOddSize", Patched(Good(), 28, {3}), 28, PolicyProblem::OddStringLength},
         DamageCase{"DataNotClosed", Patched(Good(), 38, {'[', 0}), 38, PolicyProblem::Unterminated},
         DamageCase{"EndsBeforeTheClose", Cut(Good(), 38), 38, PolicyProblem::Truncated},
         DamageCase{"StrayByteAfterTheLastEntry", Appended(Good(), {0}), 40, PolicyProblem::Truncated},

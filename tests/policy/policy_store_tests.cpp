@@ -155,12 +155,25 @@ struct Fixture {
             {u"Software\\Policies\\Other", u"B", kDword, Dword(2)},
         });
     }
-    static Bytes Kept() {
+    // What stays when Flag's entries are kept and the list's and Text's are written anew.
+    static Bytes KeptAndFlag() {
+        return Joined({
+            Encoded({u"Software\\Policies\\Other", u"A", kDword, Dword(1)}),
+            Encoded({u"Software\\Policies\\Mine", u"Flag", kDword, Dword(1)}),
+            Encoded({u"Software\\Policies\\Mine", u"OtherValue", kSz, Sz(u"keep")}),
+            Encoded({u"software\\policies\\MINE", u"**Del.flag", kSz, Marker()}),
+            Encoded({u"Software\\Policies\\Mine", u"**soft.Flag", kDword, Dword(9)}),
+            Encoded({u"Software\\Policies\\Mine\\List\\Sub", u"1", kSz, Sz(u"below")}),
+            Encoded({u"Software\\Policies\\Other", u"B", kDword, Dword(2)}),
+        });
+    }
+    // What stays when Flag and the list are written anew and Text's entry is kept.
+    static Bytes KeptWithoutFlag() {
         return Joined({
             Encoded({u"Software\\Policies\\Other", u"A", kDword, Dword(1)}),
             Encoded({u"Software\\Policies\\Mine", u"OtherValue", kSz, Sz(u"keep")}),
-            Encoded({u"Software\\Policies\\Mine", u"**soft.Flag", kDword, Dword(9)}),
             Encoded({u"Software\\Policies\\Mine\\List\\Sub", u"1", kSz, Sz(u"below")}),
+            Encoded({u"Control Panel\\Mine", u"**del.Text", kSz, Marker()}),
             Encoded({u"Software\\Policies\\Other", u"B", kDword, Dword(2)}),
         });
     }
@@ -175,10 +188,9 @@ TEST(PolicyStoreWrite, KeepsOtherEntriesInOrderAndPutsTheProgramsOwnAfterThem) {
     registry.WriteText("Text", "200");
 
     const PolicyStore::Written user = store.Write(PredefinedRoot::CurrentUser);
-    // The soft entry gives Flag a value in the view, so it is written as a value.
+    // Flag was not written: its entries stay as they were, the soft one among them.
     EXPECT_EQ(user.file.Bytes(),
-              Joined({PolHeader(), Fixture::Kept(),
-                      Encoded({u"Software\\Policies\\Mine", u"Flag", kDword, Dword(9)}),
+              Joined({PolHeader(), Fixture::KeptAndFlag(),
                       Encoded({u"Software\\Policies\\Mine\\List", u"**delvals.", kSz, Marker()}),
                       Encoded({u"Software\\Policies\\Mine\\List", u"1", kSz, Sz(u"a.exe")}),
                       Encoded({u"Software\\Policies\\Mine\\List", u"2", kSz, Sz(u"b.exe")}),
@@ -186,7 +198,7 @@ TEST(PolicyStoreWrite, KeepsOtherEntriesInOrderAndPutsTheProgramsOwnAfterThem) {
     EXPECT_TRUE(user.changed);
 }
 
-TEST(PolicyStoreWrite, ClearedValuesAreStatedOrLeftOutAsOwned) {
+TEST(PolicyStoreWrite, ADeletionStatesWhatTheFileStatedAndTakesItsSoftEntry) {
     PolicyStore store(PolicyFile::Read(Fixture::UserFile()), PolicyFile::Read({}), Owned());
     {
         SettingsRegistry registry(store);
@@ -196,9 +208,98 @@ TEST(PolicyStoreWrite, ClearedValuesAreStatedOrLeftOutAsOwned) {
         EXPECT_TRUE(registry.RemoveKeyTree("\\Software\\Policies\\Mine\\List"));
     }
     EXPECT_EQ(store.Write(PredefinedRoot::CurrentUser).file.Bytes(),
-              Joined({PolHeader(), Fixture::Kept(),
+              Joined({PolHeader(), Fixture::KeptWithoutFlag(),
                       Encoded({u"Software\\Policies\\Mine", u"**del.Flag", kSz, Marker()}),
                       Encoded({u"Software\\Policies\\Mine\\List", u"**delvals.", kSz, Marker()})}));
+}
+
+// What Write() makes of one owned value for each way of writing it, over a file that states it and
+// over one that does not.
+TEST(PolicyStoreWrite, EachWayOfWritingAnOwnedValue) {
+    const Bytes flagSet = Encoded({u"Software\\Policies\\Mine", u"Flag", kDword, Dword(1)});
+    const Bytes flagDeleted = Encoded({u"Software\\Policies\\Mine", u"**del.Flag", kSz, Marker()});
+    const Bytes other = Encoded({u"Software\\Policies\\Other", u"A", kDword, Dword(1)});
+    struct Case {
+        const char* name;
+        Bytes file;
+        OwnedWrite how;
+        bool setInView;
+        Bytes written;
+    };
+    const Case cases[] = {
+        {"as read keeps the value", Joined({PolHeader(), flagSet, other}), OwnedWrite::AsRead, false,
+         Joined({PolHeader(), flagSet, other})},
+        {"as read keeps the deletion", Joined({PolHeader(), flagDeleted}), OwnedWrite::AsRead, true,
+         Joined({PolHeader(), flagDeleted})},
+        {"stated with a value", Joined({PolHeader(), other}), OwnedWrite::Stated, true,
+         Joined({PolHeader(), other, flagSet})},
+        {"stated without a value is the deletion", Joined({PolHeader(), flagSet, other}), OwnedWrite::Stated,
+         false, Joined({PolHeader(), other, flagDeleted})},
+        {"unstated takes every entry away", Joined({PolHeader(), flagSet, other, flagDeleted}),
+         OwnedWrite::Unstated, false, Joined({PolHeader(), other})},
+        {"unstated writes no value even when the view has one", Joined({PolHeader(), other}),
+         OwnedWrite::Unstated, true, Joined({PolHeader(), other})},
+    };
+    for (const Case& c : cases) {
+        PolicyStore store(PolicyFile::Read(c.file), PolicyFile::Read({}), Owned());
+        {
+            SettingsRegistry registry(store);
+            ASSERT_TRUE(registry.OpenPath("\\Software\\Policies\\Mine", false));
+            if (c.setInView) {
+                registry.WriteDword("Flag", 1);
+            } else {
+                registry.RemoveValue("Flag");
+            }
+        }
+        store.SetOwnedWrite(PredefinedRoot::CurrentUser, "software\\policies\\mine", "FLAG", c.how);
+        const PolicyStore::Written written = store.Write(PredefinedRoot::CurrentUser);
+        EXPECT_EQ(written.file.Bytes(), c.written) << c.name;
+        EXPECT_EQ(written.changed, c.written != c.file) << c.name;
+    }
+    PolicyStore store(PolicyFile::Read({}), PolicyFile::Read({}), Owned());
+    EXPECT_THROW(store.SetOwnedWrite(PredefinedRoot::CurrentUser, "Software\\Policies\\Mine", "Other",
+                                     OwnedWrite::Stated),
+                 std::invalid_argument);
+}
+
+// Whether a file says anything about a value, as the client would leave it.
+TEST(PolicyStoreStatements, WhatAFileStatesAboutAnOwnedValue) {
+    const std::u16string mine = u"Software\\Policies\\Mine";
+    struct Case {
+        const char* name;
+        std::vector<PolEntry> entries;
+        bool flagStated;
+        bool listStated;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file", {}, false, false},
+        {"another value of the key", {{mine, u"OtherValue", kDword, Dword(1)}}, false, false},
+        {"the value set", {{mine, u"FLAG", kDword, Dword(0)}}, true, false},
+        {"the value deleted", {{mine, u"**del.flag", kSz, Marker()}}, true, false},
+        {"the value soft", {{mine, u"**soft.Flag", kDword, Dword(1)}}, true, false},
+        {"every value of the key deleted", {{mine, u"**delvals.", kSz, Marker()}}, true, false},
+        {"the value listed for deletion", {{mine, u"**DeleteValues", kSz, Sz(u"A; Flag")}}, true, false},
+        {"another value listed for deletion", {{mine, u"**DeleteValues", kSz, Sz(u"A;Flags")}}, false, false},
+        {"the key deleted from above",
+         {{mine, u"Flag", kDword, Dword(1)}, {u"Software\\Policies", u"**DeleteKeys", kSz, Sz(u"Mine")}},
+         true,
+         false},
+        {"the list emptied", {{mine + u"\\List", u"**delvals.", kSz, Marker()}}, false, true},
+        {"the list key named alone", {{mine + u"\\List", u"", 0, Bytes{}}}, false, true},
+    };
+    for (const Case& c : cases) {
+        PolicyStore store(PolicyFile::Read(c.entries.empty() ? Bytes{} : PolFile(c.entries)),
+                          PolicyFile::Read({}), Owned());
+        EXPECT_EQ(store.StatedInFile(PredefinedRoot::CurrentUser, "Software\\Policies\\Mine", "Flag"),
+                  c.flagStated)
+            << c.name;
+        EXPECT_EQ(store.StatedInFile(PredefinedRoot::CurrentUser, "Software\\Policies\\Mine\\List", ""),
+                  c.listStated)
+            << c.name;
+        EXPECT_FALSE(
+            store.StatedInFile(PredefinedRoot::CurrentUser, "Software\\Policies\\Mine", "OtherValue"))
+            << c.name;
+    }
 }
 
 TEST(PolicyStoreWrite, AFileWrittenOnceIsAFixedPoint) {
@@ -215,8 +316,13 @@ TEST(PolicyStoreWrite, AMissingFileThatGetsNoEntryStaysMissing) {
     const PolicyStore::Written machine = store.Write(PredefinedRoot::LocalMachine);
     EXPECT_FALSE(machine.changed);
     EXPECT_EQ(machine.file.Bytes(), PolHeader());
+    EXPECT_FALSE(store.Write(PredefinedRoot::CurrentUser).changed);
+    // A stated deletion is an entry: the file is made for it.
+    store.SetOwnedWrite(PredefinedRoot::CurrentUser, "Software\\Policies\\Mine", "Flag", OwnedWrite::Stated);
     const PolicyStore::Written user = store.Write(PredefinedRoot::CurrentUser);
     EXPECT_TRUE(user.changed);
+    EXPECT_EQ(user.file.Bytes(),
+              Joined({PolHeader(), Encoded({u"Software\\Policies\\Mine", u"**del.Flag", kSz, Marker()})}));
 }
 
 TEST(PolicyStoreWrite, AChangeOutsideTheProgramsValuesIsRefusedNotDropped) {

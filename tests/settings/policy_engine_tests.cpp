@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "app/form_state.h"
 #include "fake_form.h"
 #include "platform/policy/policy_store.h"
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"
 #include "settings/load_settings.h"
 #include "settings/pol_export.h"
+#include "settings/policy_marks.h"
 #include "settings/policy_values.h"
 #include "tests/support/policy_bytes.h"
 
@@ -62,105 +64,231 @@ Bytes Deleted(const std::u16string& key, const std::u16string& value) {
     return Encoded({key, u"**del." + value, kSz, Marker()});
 }
 
-struct PolicyOk : ::testing::Test {
-    PolicyStore store{PolicyFile::Read(UserFile()), PolicyFile::Read(MachineFile()), SettingsPolicyValues()};
-    FakeForm form;
+Bytes Set(const std::u16string& key, const std::u16string& value, std::uint32_t type, Bytes data) {
+    return Encoded({key, value, type, std::move(data)});
+}
+
+// A local policy in a window: what loading gave the window, and the window as the user leaves it.
+struct PolicyWindow {
+    PolicyWindow(Bytes userFile, Bytes machineFile)
+        : user(std::move(userFile)), machine(std::move(machineFile)) {
+        PolicyStore store(PolicyFile::Read(user), PolicyFile::Read(machine), SettingsPolicyValues());
+        { SettingsRegistry registry = LoadSettings(loaded, store, {}, letters); }
+        MarkUnstatedSettings(loaded, store);
+        now.state = loaded.state;
+    }
+
+    // OK as the window does it: the files read again, the window written over them, and only the
+    // settings the user changed written anew.
+    WrittenPolicyFiles Ok() {
+        PolicyStore store(PolicyFile::Read(user), PolicyFile::Read(machine), SettingsPolicyValues());
+        {
+            StateForm scratch;
+            std::string scratchLetters;
+            SettingsRegistry registry = LoadSettings(scratch, store, {}, scratchLetters);
+            ApplySettings(now, registry);
+        }
+        StatePolicySettings(store, MarksOf(now), ChangedSettings(loaded, now));
+        return {store.Write(PredefinedRoot::CurrentUser), store.Write(PredefinedRoot::LocalMachine)};
+    }
+
+    CheckMark& Mark(int user) { return now.state.marks[static_cast<std::size_t>(user)]; }
+
+    Bytes user;
+    Bytes machine;
+    StateForm loaded;
+    StateForm now;
     std::string letters;
 };
 
-TEST_F(PolicyOk, LoadingShowsWhatThePolicySays) {
-    { SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters); }
-    FormState expected;
-    expected.user[9] = true;   // NoRun
-    expected.user[15] = true;  // RestrictRun, with its list
-    expected.programs = {"notepad.exe", "C:\\Программы\\calc.exe"};
-    expected.user[16] = true;  // NoDispCPL, set by the soft entry since nothing else sets it
-    expected.users[0] = true;
-    expected.serviceTimeout = "5000";
-    expected.caption = "Для пользователя \"Все пользователи\"";
-    EXPECT_EQ(form.State(), expected);
+TEST(PolicyLoad, EachSettingShowsWhatThePolicySaysOfIt) {
+    PolicyWindow window(UserFile(), MachineFile());
+    std::vector<CheckMark> expected(kCatalogue.size(), CheckMark::Mixed);
+    expected[9] = CheckMark::Checked;   // NoRun
+    expected[6] = CheckMark::Cleared;   // NoFind, deleted
+    expected[15] = CheckMark::Checked;  // RestrictRun, with its list
+    expected[16] = CheckMark::Checked;  // NoDispCPL, set by the soft entry since nothing else sets it
+    // The menu delay's deletion is stated, but a deletion outside the Policies keys is no state the
+    // window offers: it reads as not configured, and OK keeps the entry while the setting is not changed.
+    expected[24] = CheckMark::Mixed;
+    expected[29] = CheckMark::Checked;  // the service timeout, from the machine file
+    EXPECT_EQ(window.loaded.state.marks, expected);
+    EXPECT_EQ(window.loaded.state.programs,
+              (std::vector<std::string>{"notepad.exe", "C:\\Программы\\calc.exe"}));
+    EXPECT_EQ(window.loaded.state.boxes[1], "5000");
 }
 
-TEST_F(PolicyOk, OkKeepsOtherEntriesByteForByteAndWritesTheProgramsAfterThem) {
-    SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
-    form.user[9] = false;  // NoRun off
-    form.user[0] = true;   // NoClose on
-    form.user[3] = true;   // NoDrives: A and C
-    form.driveLetters = "CA";
-    form.user[28] = true;  // MinAnimate on; the menu delay stays off
-    form.programs.emplace_back("Третий.exe");
-    ApplySettings(form, registry);
+TEST(PolicyLoad, AMissingFileIsNotConfiguredThroughout) {
+    PolicyWindow window({}, {});
+    EXPECT_EQ(window.loaded.state.marks, std::vector<CheckMark>(kCatalogue.size(), CheckMark::Mixed));
+}
 
-    const PolicyStore::Written user = store.Write(PredefinedRoot::CurrentUser);
-    const PolicyStore::Written machine = store.Write(PredefinedRoot::LocalMachine);
-    EXPECT_TRUE(user.changed);
+TEST(PolicyOk, OnlyTheChangedSettingsAreWrittenAndEveryOtherEntryStays) {
+    PolicyWindow window(UserFile(), MachineFile());
+    window.Mark(9) = CheckMark::Cleared;  // NoRun: Отключено
+    window.Mark(0) = CheckMark::Checked;  // NoClose: Включено
+    window.Mark(3) = CheckMark::Checked;  // NoDrives: A and C
+    window.now.state.boxes[0] = "CA";
+    window.Mark(28) = CheckMark::Checked;  // MinAnimate on
+    window.Mark(6) = CheckMark::Mixed;     // NoFind: its deletion goes
+    window.now.state.programs.emplace_back("Третий.exe");
+    const WrittenPolicyFiles written = window.Ok();
+    EXPECT_TRUE(written.user.changed);
     EXPECT_EQ(
-        user.file.Bytes(),
+        written.user.file.Bytes(),
         Joined({PolHeader(), Encoded(kOtherTemplate), Encoded(kOtherInOurKey), Encoded(kOtherOutside),
-                Encoded(kSoftAtOurValue), Encoded(kDeleteKeys),
-                Encoded({kExplorer, u"NoClose", kDword, Dword(1)}), Deleted(kExplorer, u"NoCommonGroups"),
-                Deleted(kExplorer, u"NoDesktop"), Encoded({kExplorer, u"NoDrives", kDword, Dword(5)}),
-                Deleted(kExplorer, u"NoFavoritesMenu"), Deleted(kExplorer, u"NoFileMenu"),
-                Deleted(kExplorer, u"NoFind"), Deleted(kExplorer, u"NoNetHood"),
-                Deleted(kExplorer, u"NoRecentDocsMenu"), Deleted(kExplorer, u"NoRun"),
-                Deleted(kExplorer, u"NoSaveSettings"), Deleted(kExplorer, u"NoSetFolders"),
-                Deleted(kExplorer, u"NoSetTaskbar"), Deleted(kExplorer, u"NoTrayContextMenu"),
-                Deleted(kExplorer, u"NoViewContextMenu"),
-                Encoded({kExplorer, u"RestrictRun", kDword, Dword(1)}), Deleted(kExplorer, u"NoLogOff"),
-                Deleted(kExplorer, u"NoNetConnectDisconnect"), Deleted(kExplorer, u"NoPrinters"),
-                Encoded({kList, u"**delvals.", kSz, Marker()}),
-                Encoded({kList, u"1", kSz, Sz(u"notepad.exe")}),
-                Encoded({kList, u"2", kSz, Sz(u"C:\\Программы\\calc.exe")}),
-                Encoded({kList, u"3", kSz, Sz(u"Третий.exe")}),
-                Encoded({kSystem, u"NoDispCPL", kDword, Dword(1)}), Deleted(kSystem, u"NoDispAppearancePage"),
-                Deleted(kSystem, u"NoDispBackgroundPage"), Deleted(kSystem, u"NoDispScrSavPage"),
-                Deleted(kSystem, u"NoDispSettingsPage"), Deleted(kSystem, u"NoSecCPL"),
-                Deleted(kNetwork, u"NoEntireNetwork"), Deleted(kNetwork, u"NoNetSetup"),
-                // The menu delay is off: no entry, and the older export's deletion is gone too.
-                Encoded({u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kSz, Sz(u"0")})}));
-    EXPECT_EQ(machine.file.Bytes(),
-              Joined({PolHeader(), Encoded(kOtherMachine),
-                      Encoded({kControl, u"WaitToKillServiceTimeout", kSz, Sz(u"5000")})}));
-    // The machine file already ended with the program's entry as OK writes it.
-    EXPECT_FALSE(machine.changed);
+                Encoded({u"Control Panel\\Desktop", u"**del.MenuShowDelay", kSz, Marker()}),
+                Encoded(kSoftAtOurValue), Encoded(kDeleteKeys), Set(kExplorer, u"NoClose", kDword, Dword(1)),
+                Set(kExplorer, u"NoDrives", kDword, Dword(5)), Deleted(kExplorer, u"NoRun"),
+                Set(kExplorer, u"RestrictRun", kDword, Dword(1)), Set(kList, u"**delvals.", kSz, Marker()),
+                Set(kList, u"1", kSz, Sz(u"notepad.exe")),
+                Set(kList, u"2", kSz, Sz(u"C:\\Программы\\calc.exe")),
+                Set(kList, u"3", kSz, Sz(u"Третий.exe")),
+                Set(u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kSz, Sz(u"0"))}));
+    EXPECT_FALSE(written.machine.changed);
 }
 
-TEST_F(PolicyOk, AClearedServiceTimeoutLeavesNoEntry) {
-    SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
-    form.users[0] = false;
-    ApplySettings(form, registry);
-    const PolicyStore::Written machine = store.Write(PredefinedRoot::LocalMachine);
-    EXPECT_TRUE(machine.changed);
-    EXPECT_EQ(machine.file.Bytes(), Joined({PolHeader(), Encoded(kOtherMachine)}));
-}
-
-TEST_F(PolicyOk, ASecondOkWithNothingChangedWritesNothing) {
-    {
-        SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
-        ApplySettings(form, registry);
+TEST(PolicyOk, NothingChangedWritesNothing) {
+    for (const bool withFiles : {true, false}) {
+        PolicyWindow window(withFiles ? UserFile() : Bytes{}, withFiles ? MachineFile() : Bytes{});
+        const WrittenPolicyFiles written = window.Ok();
+        EXPECT_FALSE(written.user.changed) << withFiles;
+        EXPECT_FALSE(written.machine.changed) << withFiles;
     }
-    const Bytes user = store.Write(PredefinedRoot::CurrentUser).file.Bytes();
-    const Bytes machine = store.Write(PredefinedRoot::LocalMachine).file.Bytes();
-    PolicyStore again(PolicyFile::Read(user), PolicyFile::Read(machine), SettingsPolicyValues());
-    FakeForm reloaded;
-    SettingsRegistry registry = LoadSettings(reloaded, again, "Все пользователи", letters);
-    EXPECT_EQ(reloaded.State(), form.State());
-    ApplySettings(reloaded, registry);
-    EXPECT_FALSE(again.Write(PredefinedRoot::CurrentUser).changed);
-    EXPECT_FALSE(again.Write(PredefinedRoot::LocalMachine).changed);
 }
 
-// The export into a folder that holds a policy's files and OK on that policy are one road.
-TEST_F(PolicyOk, TheExportMergesExactlyAsOkDoes) {
-    SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
-    form.user[1] = true;
-    form.users[0] = false;
-    const std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
-    const WrittenPolicyFiles exported =
-        WriteChosenSettings(PolicyFile::Read(UserFile()), PolicyFile::Read(MachineFile()), chosen);
-    ApplySettings(form, registry);
-    EXPECT_EQ(exported.user.file.Bytes(), store.Write(PredefinedRoot::CurrentUser).file.Bytes());
-    EXPECT_EQ(exported.machine.file.Bytes(), store.Write(PredefinedRoot::LocalMachine).file.Bytes());
+TEST(PolicyOk, ASettingChangedBackIsNotAChange) {
+    PolicyWindow window(UserFile(), MachineFile());
+    window.now.state.boxes[0] = "CA";      // a box of a setting that is not on
+    window.Mark(29) = CheckMark::Mixed;    // the service timeout...
+    window.Mark(29) = CheckMark::Checked;  // ...and back
+    EXPECT_FALSE(window.Ok().user.changed);
+}
+
+TEST(PolicyOk, NotConfiguredServiceTimeoutLeavesNoEntry) {
+    PolicyWindow window(UserFile(), MachineFile());
+    window.Mark(29) = CheckMark::Mixed;
+    const WrittenPolicyFiles written = window.Ok();
+    EXPECT_TRUE(written.machine.changed);
+    EXPECT_EQ(written.machine.file.Bytes(), Joined({PolHeader(), Encoded(kOtherMachine)}));
+}
+
+// After OK the files load as the window was, so a second OK finds nothing to write.
+TEST(PolicyOk, WhatOkWritesLoadsAsTheWindowWas) {
+    PolicyWindow window(UserFile(), MachineFile());
+    window.Mark(0) = CheckMark::Checked;
+    window.Mark(1) = CheckMark::Cleared;
+    window.Mark(9) = CheckMark::Mixed;
+    window.Mark(15) = CheckMark::Cleared;
+    window.Mark(24) = CheckMark::Checked;
+    window.now.state.boxes[2] = "100";
+    const WrittenPolicyFiles written = window.Ok();
+    PolicyWindow again(written.user.file.Bytes(), written.machine.file.Bytes());
+    EXPECT_EQ(again.loaded.state.marks, window.now.state.marks);
+    EXPECT_FALSE(again.Ok().user.changed);
+}
+
+// Every setting in each of its states, OK'd into an empty policy: the entries typed out here.
+TEST(PolicyOk, EachStateOfEachSettingWritesItsEntries) {
+    const std::u16string kDesktop = u"Control Panel\\Desktop";
+    const std::u16string kMetrics = u"Control Panel\\Desktop\\WindowMetrics";
+    struct Row {
+        std::u16string key;
+        std::u16string value;
+        std::uint32_t type;
+        Bytes on;
+        bool canBeDisabled;
+    };
+    // In catalogue order: user 0 to 28, then the machine-wide one.
+    const std::vector<Row> rows = {
+        {kExplorer, u"NoClose", kDword, Dword(1), true},
+        {kExplorer, u"NoCommonGroups", kDword, Dword(1), true},
+        {kExplorer, u"NoDesktop", kDword, Dword(1), true},
+        {kExplorer, u"NoDrives", kDword, Dword(4), true},  // the box holds "C"
+        {kExplorer, u"NoFavoritesMenu", kDword, Dword(1), true},
+        {kExplorer, u"NoFileMenu", kDword, Dword(1), true},
+        {kExplorer, u"NoFind", kDword, Dword(1), true},
+        {kExplorer, u"NoNetHood", kDword, Dword(1), true},
+        {kExplorer, u"NoRecentDocsMenu", kDword, Dword(1), true},
+        {kExplorer, u"NoRun", kDword, Dword(1), true},
+        {kExplorer, u"NoSaveSettings", kDword, Dword(1), true},
+        {kExplorer, u"NoSetFolders", kDword, Dword(1), true},
+        {kExplorer, u"NoSetTaskbar", kDword, Dword(1), true},
+        {kExplorer, u"NoTrayContextMenu", kDword, Dword(1), true},
+        {kExplorer, u"NoViewContextMenu", kDword, Dword(1), true},
+        {kExplorer, u"RestrictRun", kDword, Dword(1), true},
+        {kSystem, u"NoDispCPL", kDword, Dword(1), true},
+        {kNetwork, u"NoEntireNetwork", kDword, Dword(1), true},
+        {kExplorer, u"NoLogOff", kDword, Dword(1), true},
+        {kExplorer, u"NoNetConnectDisconnect", kDword, Dword(1), true},
+        {kSystem, u"NoDispAppearancePage", kDword, Dword(1), true},
+        {kSystem, u"NoDispBackgroundPage", kDword, Dword(1), true},
+        {kSystem, u"NoDispScrSavPage", kDword, Dword(1), true},
+        {kSystem, u"NoDispSettingsPage", kDword, Dword(1), true},
+        {kDesktop, u"MenuShowDelay", kSz, Sz(u"100"), false},
+        {kNetwork, u"NoNetSetup", kDword, Dword(1), true},
+        {kExplorer, u"NoPrinters", kDword, Dword(1), true},
+        {kSystem, u"NoSecCPL", kDword, Dword(1), true},
+        {kMetrics, u"MinAnimate", kSz, Sz(u"0"), false},
+        {kControl, u"WaitToKillServiceTimeout", kSz, Sz(u"2000"), false},
+    };
+    ASSERT_EQ(rows.size(), kCatalogue.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const bool machine = i == rows.size() - 1;
+        for (const CheckMark mark : {CheckMark::Checked, CheckMark::Cleared, CheckMark::Mixed}) {
+            PolicyWindow window({}, {});
+            window.now.state.boxes = {"C", "2000", "100"};
+            window.now.state.programs = {"a.exe"};
+            window.now.state.marks[i] = mark;
+            if (mark == CheckMark::Cleared && !row.canBeDisabled) {
+                // Not a state of this setting on a policy: the cycle never gives it, and OK writes nothing.
+                EXPECT_FALSE(window.Ok().user.changed) << i;
+                continue;
+            }
+            Bytes expected;
+            if (mark == CheckMark::Checked) expected = Set(row.key, row.value, row.type, row.on);
+            if (mark == CheckMark::Cleared) expected = Deleted(row.key, row.value);
+            if (row.value == u"RestrictRun" && mark == CheckMark::Checked)
+                expected = Joined({expected, Set(kList, u"**delvals.", kSz, Marker()),
+                                   Set(kList, u"1", kSz, Sz(u"a.exe"))});
+            if (row.value == u"RestrictRun" && mark == CheckMark::Cleared)
+                expected = Joined({expected, Set(kList, u"**delvals.", kSz, Marker())});
+            const WrittenPolicyFiles written = window.Ok();
+            const PolicyStore::Written& file = machine ? written.machine : written.user;
+            const PolicyStore::Written& other = machine ? written.user : written.machine;
+            EXPECT_EQ(file.changed, !expected.empty()) << i << " " << static_cast<int>(mark);
+            if (!expected.empty()) {
+                EXPECT_EQ(file.file.Bytes(), Joined({PolHeader(), expected})) << i;
+            }
+            EXPECT_FALSE(other.changed) << i;
+        }
+    }
+}
+
+// The export of a policy's window writes every setting from its mark; one of a registry's window writes
+// no entry for what is not on.
+TEST(PolicyExport, ThePolicysStatesOrTheRegistrysSetValuesOnly) {
+    PolicyWindow window(UserFile(), MachineFile());
+    window.Mark(1) = CheckMark::Cleared;
+    std::vector<ChosenSetting> chosen = ChooseAllSettings(window.now);
+    const WrittenPolicyFiles policy = WriteChosenSettings(PolicyFile::Read({}), PolicyFile::Read({}), chosen);
+    EXPECT_EQ(
+        policy.user.file.Bytes(),
+        Joined({PolHeader(), Deleted(kExplorer, u"NoCommonGroups"), Deleted(kExplorer, u"NoFind"),
+                Set(kExplorer, u"NoRun", kDword, Dword(1)), Set(kExplorer, u"RestrictRun", kDword, Dword(1)),
+                Set(kList, u"**delvals.", kSz, Marker()), Set(kList, u"1", kSz, Sz(u"notepad.exe")),
+                Set(kList, u"2", kSz, Sz(u"C:\\Программы\\calc.exe")),
+                Set(kSystem, u"NoDispCPL", kDword, Dword(1))}));
+    LeaveClearedUnstated(chosen);
+    const WrittenPolicyFiles registry =
+        WriteChosenSettings(PolicyFile::Read({}), PolicyFile::Read({}), chosen);
+    EXPECT_EQ(registry.user.file.Bytes(),
+              Joined({PolHeader(), Set(kExplorer, u"NoRun", kDword, Dword(1)),
+                      Set(kExplorer, u"RestrictRun", kDword, Dword(1)),
+                      Set(kList, u"**delvals.", kSz, Marker()), Set(kList, u"1", kSz, Sz(u"notepad.exe")),
+                      Set(kList, u"2", kSz, Sz(u"C:\\Программы\\calc.exe")),
+                      Set(kSystem, u"NoDispCPL", kDword, Dword(1))}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,13 +63,17 @@ inline Bytes Encoded(const PolEntry& e) {
     return out;
 }
 
-inline Bytes PolFile(std::initializer_list<PolEntry> entries) {
+inline Bytes PolFile(std::span<const PolEntry> entries) {
     Bytes out = PolHeader();
     for (const PolEntry& e : entries) {
         const Bytes one = Encoded(e);
         out.insert(out.end(), one.begin(), one.end());
     }
     return out;
+}
+
+inline Bytes PolFile(std::initializer_list<PolEntry> entries) {
+    return PolFile(std::span<const PolEntry>(entries.begin(), entries.size()));
 }
 
 inline Bytes Joined(std::initializer_list<Bytes> parts) {

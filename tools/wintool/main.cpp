@@ -10,6 +10,7 @@
 #include "tools/wintool/clipboard_command.h"
 #include "tools/wintool/hive_commands.h"
 #include "tools/wintool/key_security.h"
+#include "tools/wintool/object_commands.h"
 #include "tools/wintool/registry_commands.h"
 #include "tools/wintool/text.h"
 #include "tools/wintool/window_commands.h"
@@ -45,6 +46,8 @@ constexpr char kUsage[] =
     "  hive-load NAME FILE                mount a hive file as HKEY_USERS\\NAME\n"
     "  hive-unload NAME                   unload HKEY_USERS\\NAME\n"
     "  subkeys KEY                        the names of the key's subkeys, one a line\n"
+    "  hold-object mutex|event NAME SECONDS\n"
+    "                                     make a named mutex (held) or event, print 'held', keep it\n"
     "Fields: '\\' '|' and control characters as \\\\ \\x7c \\n \\0 ...; in paths '%' '|' as %25 %7C.\n";
 
 bool ParseSeconds(const std::wstring& text, double& seconds) {
@@ -93,6 +96,10 @@ int Run(const std::vector<std::wstring>& args) {
     if (command == L"hive-load" && n == 3) return wintool::LoadHive(args[1], args[2]);
     if (command == L"hive-unload" && n == 2) return wintool::UnloadHive(args[1]);
     if (command == L"subkeys" && n == 2) return wintool::ListSubkeys(args[1]);
+    if (command == L"hold-object" && n == 4 && (args[1] == L"mutex" || args[1] == L"event") &&
+        ParseSeconds(args[3], seconds)) {
+        return wintool::HoldObject(args[1], args[2], seconds);
+    }
     return 2;
 }
 

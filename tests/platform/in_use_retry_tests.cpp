@@ -1,0 +1,60 @@
+// A file in use is waited for within a bound: what is tried again, how often, and what ends the wait.
+#include "platform/in_use_retry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace regtweak::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kSharingViolation = 32, kLockViolation = 33, kAccessDenied = 5;
+constexpr InUseRetry kShort{100ms, 5ms};
+
+TEST(InUseRetry, ASharingViolationThatEndsWithinTheBoundSucceeds) {
+    const std::uint32_t answers[] = {kSharingViolation, kLockViolation, 0};
+    int calls = 0;
+    EXPECT_EQ(RetryWhileInUse([&] { return answers[calls++]; }, IsSharingError, kShort), 0u);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(InUseRetry, OneThatOutlastsTheBoundGivesItsErrorAfterALastTryPastTheBound) {
+    int calls = 0;
+    auto last = std::chrono::steady_clock::now();
+    const auto start = last;
+    const std::uint32_t result = RetryWhileInUse(
+        [&]() -> std::uint32_t {
+            ++calls;
+            last = std::chrono::steady_clock::now();
+            return kSharingViolation;
+        },
+        IsSharingError, kShort);
+    EXPECT_EQ(result, kSharingViolation);
+    EXPECT_GT(calls, 1);
+    EXPECT_GE(last - start, kShort.bound);
+}
+
+TEST(InUseRetry, AnyOtherErrorIsFinalAtOnce) {
+    for (const std::uint32_t error : {kAccessDenied, 2u, 87u}) {
+        int calls = 0;
+        EXPECT_EQ(RetryWhileInUse(
+                      [&] {
+                          ++calls;
+                          return error;
+                      },
+                      IsSharingError, kShort),
+                  error);
+        EXPECT_EQ(calls, 1) << error;
+    }
+    // A caller that knows access denied means "in use" for its call says so.
+    int calls = 0;
+    EXPECT_EQ(RetryWhileInUse([&]() -> std::uint32_t { return ++calls < 2 ? kAccessDenied : 0; },
+                              [](std::uint32_t e) { return e == kAccessDenied; }, kShort),
+              0u);
+    EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace regtweak::testing
