@@ -3,19 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 #include <vector>
 
-#include "app/batch/policy_marks_stand_in.h"
 #include "platform/atomic_file.h"
-#include "platform/policy/policy_store.h"
-#include "platform/settings_registry.h"
 #include "platform/system_message.h"
 #include "platform/win32_text.h"
-#include "settings/apply_settings.h"
 #include "settings/export_plan.h"
-#include "settings/policy_values.h"
+#include "settings/pol_export.h"
 #include "settings/reg_export.h"
 
 namespace regtweak {
@@ -32,30 +27,21 @@ std::string Joined(std::string folder, std::string_view name) {
     return folder + std::string(name);
 }
 
-std::string SaveRegFile(const std::string& path, StateForm& form, TargetKind kind) {
+std::string SaveRegFile(const std::string& path, const StateForm& form, TargetKind kind) {
     std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
     if (kind == TargetKind::Policy) {
         // What a policy does not say is not said in the file either.
-        std::erase_if(chosen, [&form](const ChosenSetting& c) {
-            return form.Mark(c.setting->list, c.setting->index) == CheckMark::Mixed;
-        });
+        std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
     }
     WriteFileAtomically(path, RegFileBytes(chosen));
     return path;
 }
 
-// The same entries OK writes into a local policy, written into empty files.
-std::string SavePolicyFolder(const std::string& folder, StateForm& form, TargetKind kind) {
-    PolicyStore store(PolicyFile::Read({}), PolicyFile::Read({}), SettingsPolicyValues());
-    {
-        SettingsRegistry registry(store);
-        ApplySettings(form, registry);
-    }
-    if (kind == TargetKind::Policy) {
-        std::array<bool, kCatalogue.size()> rewrite{};
-        rewrite.fill(true);
-        StatePolicySettings(store, form, rewrite);
-    }
+// The Group Policy export's files, made anew: a registry's cleared settings get no entry, as the export
+// writes them; a policy's states are written as OK writes them.
+std::string SavePolicyFolder(const std::string& folder, const StateForm& form, TargetKind kind) {
+    std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
+    if (kind == TargetKind::Registry) LeaveClearedUnstated(chosen);
     MakeFolder(folder);
     std::string written;
     for (const auto& [half, root] : {std::pair{"User", PredefinedRoot::CurrentUser},
@@ -63,8 +49,7 @@ std::string SavePolicyFolder(const std::string& folder, StateForm& form, TargetK
         const std::string sub = Joined(folder, half);
         const std::string path = Joined(sub, "Registry.pol");
         MakeFolder(sub);
-        const PolicyStore::Written file = store.Write(root);
-        WriteFileAtomicallyInPieces(path, file.file.Pieces());
+        WriteFileAtomically(path, RegistryPolBytes(chosen, root));
         written += (written.empty() ? "" : "\n") + path;
     }
     return written;

@@ -3,28 +3,22 @@
 #include <array>
 #include <string>
 
-#include "app/batch/policy_marks_stand_in.h"
 #include "app/setting_change.h"
 #include "platform/policy/policy_store.h"
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"
 #include "settings/load_settings.h"
+#include "settings/policy_marks.h"
 
 namespace regtweak {
-namespace {
 
-FormState StateOfStore(RegistryStore& store) {
+FormState LoadTargetState(Target& target) {
+    RegistryStore& store = target.Open();
     StateForm form;
     std::string letters;
     LoadSettings(form, store, {}, letters);
-    if (const auto* policy = dynamic_cast<const PolicyStore*>(&store)) MarkUnstatedSettings(form, *policy);
+    if (const PolicyStore* policy = target.Policy()) MarkUnstatedSettings(form, *policy);
     return form.state;
-}
-
-}  // namespace
-
-FormState LoadTargetState(Target& target) {
-    return StateOfStore(target.Open());
 }
 
 FormState WriteStateToTarget(Target& target, const FormState& state) {
@@ -38,14 +32,15 @@ FormState WriteStateToTarget(Target& target, const FormState& state) {
         SettingsRegistry registry = LoadSettings(scratch, store, {}, scratchLetters);
         ApplySettings(form, registry);
     }
-    if (auto* policy = dynamic_cast<PolicyStore*>(&store)) {
+    if (PolicyStore* policy = target.Policy()) {
         // A file is a whole state: every setting is written anew from its mark.
         std::array<bool, kCatalogue.size()> rewrite{};
         rewrite.fill(true);
-        StatePolicySettings(*policy, form, rewrite);
+        StatePolicySettings(*policy, MarksOf(form), rewrite);
     }
     const SessionSettings session = SessionSettingsOf(ChooseAllSettings(form));
-    FormState written = StateOfStore(target.Commit());
+    target.Commit();
+    FormState written = LoadTargetState(target);
     if (target.SessionEffects()) {
         ApplyToSession(session);
         BroadcastPolicyChange();

@@ -2,6 +2,7 @@
 // whole state. Nothing is written until OK, which then writes it as any other change.
 #include "app/batch/saved_file.h"
 #include "app/export_commands.h"
+#include "app/window/check_list.h"
 #include "app/window/main_window.h"
 
 namespace regtweak {
@@ -10,11 +11,6 @@ namespace {
 constexpr std::string_view kDiscardForFileQuestion =
     "Отметки и значения в окне изменены и ещё не сохранены. Отказаться от этих изменений и показать "
     "настройки из файла?";
-
-// The ids the local policies' targets carry; their marks have the third state.
-TargetKind KindOfTarget(const Target& target) {
-    return target.Id().starts_with("*policy") ? TargetKind::Policy : TargetKind::Registry;
-}
 
 void ShowState(FormPort& form, const FormState& state) {
     for (std::size_t i = 0; i < kCatalogue.size(); ++i)
@@ -33,7 +29,10 @@ void TForm1::LoadFileClick() {
     if (FormStateOf(*this) != loaded_ && !dialogs_.AskYesNo(window_.get(), kDiscardForFileQuestion)) return;
     StateForm fromFile;
     // A refused file throws before anything in the window changes; the dispatch shows why.
-    const SavedFileLoad load = LoadSavedFile(*path, KindOfTarget(*target_), fromFile);
+    // The check lists have three states exactly while the window shows a local policy.
+    const TargetKind kind =
+        CheckListThreeStates(ListOf(List::User)) ? TargetKind::Policy : TargetKind::Registry;
+    const SavedFileLoad load = LoadSavedFile(*path, kind, fromFile);
     ShowState(*this, fromFile.state);
     DriveLetters = fromFile.state.boxes[0];
     UpdateValueEditors();

@@ -23,6 +23,10 @@ CLASSROOM = [(harness.EXPLORER, "NoClose", 1), (harness.EXPLORER, "NoRun", 1), (
              (harness.DESKTOP, "MenuShowDelay", "100")]
 # NoClose, NoDrives, NoRun and the menu delay: the first, fourth, tenth and twenty-fifth per-user items.
 CLASSROOM_MARKS = {0, 3, 9, 24}
+# The minimise animation, the last per-user item, lives outside the Policies keys: off in the saved file,
+# it is "Не задано" on a policy, never "Отключено".
+MIN_ANIMATE = 28
+CHECKED, MIXED = 1, 2
 OTHER_FILE = ("Windows Registry Editor Version 5.00\r\n\r\n"
               "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n"
               "\"NoFind\"=dword:00000001\r\n")
@@ -63,8 +67,11 @@ def classroom(session, folder):
             check(status == 0, f"/apply to the policy ended with {status}: {out}")
             check("записаны" in out, f"the console does not say what was written: {out!r}")
             with session.running_program("/policy:nonadmins") as program:
-                marks = session.texts().checked(USER_LIST)
-                check(marks == CLASSROOM_MARKS, f"the policy shows {sorted(marks)}, expected {sorted(CLASSROOM_MARKS)}")
+                # Each item's data is its mark: 0 "Отключено", 1 "Включено", 2 "Не задано".
+                marks = [data for _, data, _ in session.texts().controls[USER_LIST].items]
+                expected = [CHECKED if i in CLASSROOM_MARKS else MIXED if i == MIN_ANIMATE else 0
+                            for i in range(len(marks))]
+                check(marks == expected, f"the policy shows the marks {marks}, expected {expected}")
                 session.press_keys("Escape")
                 session.wait_exit(program)
             applied = our_entries(policies)

@@ -206,6 +206,31 @@ TEST(FileRoundTrip, PolicyExportLoadsBackAsTheSameState) {
     }
 }
 
+// A policy's window with all three states: "Не задано" travels as nothing said, "Отключено" as the
+// deletion, in both files.
+TEST(FileRoundTrip, APolicysThreeStatesLoadBackOnAPolicy) {
+    FormState state;
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        const CheckMark marks[] = {CheckMark::Checked, CheckMark::Cleared, CheckMark::Mixed};
+        state.marks[i] = marks[i % 3];
+        if (state.marks[i] == CheckMark::Cleared && !CanBeDisabled(kCatalogue[i]))
+            state.marks[i] = CheckMark::Mixed;
+    }
+    state.marks[CatalogueIndexOf(List::User, 3)] = CheckMark::Checked;  // NoDrives
+    state.boxes = {"AZ", "", ""};
+    std::vector<ChosenSetting> chosen = ChosenOf(state);
+    std::vector<RegStatement> statements = PolicyStatements(
+        PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::CurrentUser)), PredefinedRoot::CurrentUser);
+    const std::vector<RegStatement> machine =
+        PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::LocalMachine)),
+                         PredefinedRoot::LocalMachine);
+    statements.insert(statements.end(), machine.begin(), machine.end());
+    EXPECT_EQ(Loaded(statements, TargetKind::Policy), state);
+
+    std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
+    EXPECT_EQ(Loaded(ReadRegFile(RegFileBytes(chosen)), TargetKind::Policy), state);
+}
+
 TEST(FileIntoForm, RefusesAnInstructionOnTheProgramsOwnValue) {
     RegStatement soft{RegStatement::Action::PolicyInstruction,
                       PredefinedRoot::CurrentUser,
