@@ -44,11 +44,9 @@ std::string WithCrLf(std::string_view text) {
 }  // namespace
 
 BatchReport::BatchReport(std::optional<std::string> logPath) : logPath_(std::move(logPath)) {
-    // A handle the starter gave (a pipe of a management agent, a redirected file) is written as it is;
-    // otherwise the console of the command prompt that started the program.
-    const HANDLE given = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (given == nullptr || given == INVALID_HANDLE_VALUE)
-        attached_ = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+    // Fails when the starter has no console (a service, a management agent); a redirected handle is
+    // written all the same.
+    attached_ = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
 }
 
 BatchReport::~BatchReport() {
@@ -56,20 +54,24 @@ BatchReport::~BatchReport() {
 }
 
 void BatchReport::ToConsole(std::string_view text) {
+    // A handle the starter redirected (a management agent's pipe, a file) gets the bytes as they are.
     const HANDLE given = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (IsConsole(given)) {
-        WriteToConsole(given, text);
-        return;
-    }
-    if (given != nullptr && given != INVALID_HANDLE_VALUE) {
+    if (given != nullptr && given != INVALID_HANDLE_VALUE && !IsConsole(given)) {
         WriteBytes(given, text);
         return;
     }
-    if (!attached_) return;
-    const UniqueKernelHandle console =
-        Owned(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, 0, nullptr));
-    if (console) WriteToConsole(console.get(), text);
+    // A Windows program's own standard handles need not name the console it attached to: its screen
+    // buffer does.
+    if (attached_) {
+        const UniqueKernelHandle console =
+            Owned(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+        if (console) {
+            WriteToConsole(console.get(), text);
+            return;
+        }
+    }
+    if (IsConsole(given)) WriteToConsole(given, text);
 }
 
 void BatchReport::Say(std::string_view text) {
