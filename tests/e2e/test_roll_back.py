@@ -8,6 +8,8 @@ bad-line: a file with one malformed line is refused with status 2 and the line's
   and neither the registry nor any policy changes.
 menu: "Загрузить из файла..." in the system menu opens the real open dialog; the chosen file's state shows
   in the window and nothing is written; Esc leaves the registry as it was.
+menu-policy: the same file loaded into a local policy's window shows its deletion as "Отключено" and what
+  it leaves out as "Не задано", and OK writes exactly that.
 """
 
 import os
@@ -115,30 +117,43 @@ def bad_line(session, folder):
         policies.remove()
 
 
-def menu(session, folder):
+MENU_FILE = ("Windows Registry Editor Version 5.00\r\n\r\n"
+             "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n"
+             "\"NoRun\"=dword:00000001\r\n\"Чужое\"=dword:00000002\r\n\"NoFind\"=-\r\n"
+             "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"MenuShowDelay\"=\"150\"\r\n")
+
+
+def load_from_menu(session, folder):
+    """"Загрузить из файла..." (the last item of the system menu) with MENU_FILE typed into the real open
+    dialog; returns the window's texts once the message after loading is closed."""
     path = os.path.join(folder, "класс.reg")
     with open(path, "w", encoding="utf-16") as file:
-        file.write("Windows Registry Editor Version 5.00\r\n\r\n"
-                   "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n"
-                   "\"NoRun\"=dword:00000001\r\n\"Чужое\"=dword:00000002\r\n"
-                   "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"MenuShowDelay\"=\"150\"\r\n")
+        file.write(MENU_FILE)
+    session.press_keys("alt+space", "Up", "Return")
+    title = dialog_title(session)
+    type_file_names(session, title, windows_path(path))
+    session.press_keys("Return", title=title)
+    wait_closed(session, title)
+    check(session.tool_ok("message-box", APP_TITLE, "60"), "no message after loading")
+    told = session.tool("message-box", APP_TITLE, "0")
+    check("показаны в окне" in told and "пропущены: 1" in told, f"the message says {told!r}")
+    session.tool("press-button", APP_TITLE, "OK")
+    return session.wait_texts("the file's marks", lambda t: 9 in t.checked(USER_LIST))
+
+
+def item_marks(texts):
+    return [data for _, data, _ in texts.controls[USER_LIST].items]
+
+
+def menu(session, folder):
     with session.registry_restored():
         session.clear_setting_values()
         session.change_registry([(harness.EXPLORER, "NoClose", 1)])
         before = session.export()
         with session.running_program() as program:
             check(session.texts().checked(USER_LIST) == {0}, "the window does not start with NoClose alone")
-            # The last item of the system menu.
-            session.press_keys("alt+space", "Up", "Return")
-            title = dialog_title(session)
-            type_file_names(session, title, windows_path(path))
-            session.press_keys("Return", title=title)
-            wait_closed(session, title)
-            check(session.tool_ok("message-box", APP_TITLE, "60"), "no message after loading")
-            told = session.tool("message-box", APP_TITLE, "0")
-            check("показаны в окне" in told and "пропущены: 1" in told, f"the message says {told!r}")
-            session.tool("press-button", APP_TITLE, "OK")
-            window = session.wait_texts("the file's marks", lambda t: t.checked(USER_LIST) == {9, 24})
+            window = load_from_menu(session, folder)
+            check(window.checked(USER_LIST) == {9, 24}, f"the window shows {sorted(window.checked(USER_LIST))}")
             session.select_item(window, USER_LIST, 24)
             check(session.texts().text(EDIT3) == "150", "the menu delay box does not show the file's value")
             check(session.export() == before, "loading the file wrote to the registry")
@@ -148,7 +163,28 @@ def menu(session, folder):
         check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
 
 
-CASES = {"classroom": classroom, "bad-line": bad_line, "menu": menu}
+def menu_policy(session, folder):
+    """On a policy the file's deletion is "Отключено" and what it leaves out "Не задано"; OK writes that."""
+    policies = Policies(session)
+    try:
+        with session.registry_restored():
+            before = session.export()
+            with session.running_program("/policy:nonadmins") as program:
+                marks = item_marks(load_from_menu(session, folder))
+                expected = [CHECKED if i in (9, 24) else 0 if i == 6 else MIXED for i in range(len(marks))]
+                check(marks == expected, f"the policy's window shows {marks}, expected {expected}")
+                session.press_keys("Return")
+                check(session.confirm_saved(program) == 0, "OK did not end the program with status 0")
+            after = session.export()
+            check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
+        written = {(key, value) for key, value, *_ in our_entries(policies)}
+        check(written == {(EXPLORER, "NoRun"), (EXPLORER, "**del.NoFind"), (r"Control Panel\Desktop", "MenuShowDelay")},
+              f"the policy holds {sorted(written)}")
+    finally:
+        policies.remove()
+
+
+CASES = {"classroom": classroom, "bad-line": bad_line, "menu": menu, "menu-policy": menu_policy}
 
 
 def run(session, *names):
