@@ -3,7 +3,8 @@
 // kind of data, deletions, continuations) with lines spoiled now and then. What must hold:
 //  - nothing crashes;
 //  - a refused file changes nothing in the window;
-//  - a file taken gives a state that, saved as a .reg file and loaded again, is the same state.
+//  - a file taken gives a state that, saved as a .reg file or as Registry.pol files and loaded again, is
+//    the same state.
 // Broken rules are counted and reported as the other fuzzers do.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -16,9 +17,12 @@
 
 #include "app/form_state.h"
 #include "platform/errors.h"
+#include "platform/policy/policy_file.h"
+#include "platform/policy/policy_statements.h"
 #include "platform/regfile/reg_file_reader.h"
 #include "settings/export_plan.h"
 #include "settings/file_into_form.h"
+#include "settings/pol_export.h"
 #include "settings/reg_export.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -177,17 +181,27 @@ void Check(const std::uint8_t* data, std::size_t size) {
     form.state = FormState();
     PutFileIntoForm(statements, kind, form);
     ++tally.taken;
-    // The state saved and loaded again: a policy's "Не задано" is what the file leaves out.
+    // The state saved and loaded again, as a .reg file (a policy's "Не задано" is what the file leaves
+    // out) and as the two Registry.pol files.
     std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
-    std::erase_if(chosen, [&form](const ChosenSetting& c) {
-        return form.Mark(c.setting->list, c.setting->index) == CheckMark::Mixed;
-    });
     try {
-        StateForm again;
-        PutFileIntoForm(ReadRegFile(RegFileBytes(chosen)), kind, again);
-        if (again.state != form.state) Violation(data, size, "a file's state saved and loaded again differs");
+        std::vector<RegStatement> pol =
+            PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::CurrentUser)),
+                             PredefinedRoot::CurrentUser);
+        const std::vector<RegStatement> machine =
+            PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::LocalMachine)),
+                             PredefinedRoot::LocalMachine);
+        pol.insert(pol.end(), machine.begin(), machine.end());
+        StateForm fromPol;
+        PutFileIntoForm(pol, kind, fromPol);
+        if (fromPol.state != form.state)
+            Violation(data, size, "a file's state saved as Registry.pol files differs");
+        std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
+        StateForm fromReg;
+        PutFileIntoForm(ReadRegFile(RegFileBytes(chosen)), kind, fromReg);
+        if (fromReg.state != form.state) Violation(data, size, "a file's state saved as a .reg file differs");
     } catch (const std::exception& e) {
-        Violation(data, size, std::string("a file's state saved as a .reg file is refused: ") + e.what());
+        Violation(data, size, std::string("a file's state saved is refused: ") + e.what());
     }
 }
 
