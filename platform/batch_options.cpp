@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/quoted.h"
 
 namespace regtweak {
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
-                                                      [&](char a, char b) { return lower(a) == lower(b); });
-}
 
 constexpr std::string_view kUsage =
     "Без окна: /apply:<файл .reg, Registry.pol или папка политики> или /save:<файл .reg или папка>, "
@@ -32,20 +27,20 @@ std::variant<BatchOptions, CommandLineError> ParseBatchOptions(std::span<const s
         const std::string_view body = option ? std::string_view(arg).substr(1) : std::string_view();
         BatchOptions::Action action = BatchOptions::Action::None;
         std::string_view value;
-        if (option && StartsWithNoCase(body, "apply:")) {
+        if (option && StartsWithAsciiNoCase(body, "apply:")) {
             action = BatchOptions::Action::Apply;
             value = body.substr(6);
-        } else if (option && StartsWithNoCase(body, "save:")) {
+        } else if (option && StartsWithAsciiNoCase(body, "save:")) {
             action = BatchOptions::Action::Save;
             value = body.substr(5);
-        } else if (option && StartsWithNoCase(body, "log:")) {
+        } else if (option && StartsWithAsciiNoCase(body, "log:")) {
             if (body.size() == 4) return Refused("Не указан файл в параметре " + Quoted(arg));
             if (options.log) return Refused("Параметр /log указан дважды: " + Quoted(arg));
             options.log = std::string(body.substr(4));
             continue;
-        } else if (option && ((StartsWithNoCase(body, "apply") && body.size() == 5) ||
-                              (StartsWithNoCase(body, "save") && body.size() == 4) ||
-                              (StartsWithNoCase(body, "log") && body.size() == 3))) {
+        } else if (option && ((StartsWithAsciiNoCase(body, "apply") && body.size() == 5) ||
+                              (StartsWithAsciiNoCase(body, "save") && body.size() == 4) ||
+                              (StartsWithAsciiNoCase(body, "log") && body.size() == 3))) {
             return Refused("Не указан файл в параметре " + Quoted(arg));
         } else {
             options.targetArgs.push_back(arg);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/memory_store.h"
 #include "platform/utf.h"
 #include "settings/check_mark.h"
@@ -15,34 +16,24 @@
 namespace regtweak {
 namespace {
 
-char LowerAscii(char ch) {
-    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
-// The program's names are ASCII, and no other letter folds onto an ASCII one in the registry's eyes.
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 // The catalogue's paths start with a backslash; a file's do not.
 std::string_view KeyOf(KeyId id) {
     return KeyPathOf(id).path.substr(1);
 }
 
 bool SameKey(const RegStatement& statement, KeyId id) {
-    return statement.root == KeyPathOf(id).root && SameName(statement.key, KeyOf(id));
+    return statement.root == KeyPathOf(id).root && SameAsciiNoCase(statement.key, KeyOf(id));
 }
 
 // Whether deleting the statement's key takes the key id with it.
 bool KeyDeletionReaches(const RegStatement& statement, KeyId id) {
     if (statement.root != KeyPathOf(id).root) return false;
     const std::string_view key = KeyOf(id);
+    if (statement.action == RegStatement::Action::DeleteAllValues) return SameAsciiNoCase(statement.key, key);
     if (statement.key.empty()) return true;
-    if (statement.action == RegStatement::Action::DeleteAllValues) return SameName(statement.key, key);
-    return SameName(statement.key, key) ||
+    return SameAsciiNoCase(statement.key, key) ||
            (key.size() > statement.key.size() && key[statement.key.size()] == '\\' &&
-            SameName(statement.key, key.substr(0, statement.key.size())));
+            SameAsciiNoCase(statement.key, key.substr(0, statement.key.size())));
 }
 
 struct SettingStatement {
@@ -59,16 +50,14 @@ struct Statements {
 
 std::optional<std::size_t> SettingAt(const RegStatement& statement) {
     for (std::size_t i = 0; i < kCatalogue.size(); ++i)
-        if (SameKey(statement, kCatalogue[i].key) && SameName(statement.name, kCatalogue[i].value)) return i;
+        if (SameKey(statement, kCatalogue[i].key) && SameAsciiNoCase(statement.name, kCatalogue[i].value))
+            return i;
     return std::nullopt;
 }
 
 void ForgetProgram(Statements& out, std::string_view name) {
-    std::erase_if(out.programs, [name](const RegStatement* entry) { return SameName(entry->name, name); });
-}
-
-bool StartsWithName(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
+    std::erase_if(out.programs,
+                  [name](const RegStatement* entry) { return SameAsciiNoCase(entry->name, name); });
 }
 
 // A policy's other instructions set or delete values in ways OK never writes: about the program's own
@@ -79,10 +68,10 @@ void RefuseOwnedInstruction(const RegStatement& statement) {
         const bool ownKey =
             SameKey(statement, s.key) || (s.kind == Kind::ProgramList && SameKey(statement, kProgramListKey));
         if (!ownKey) continue;
-        const bool soft = StartsWithName(statement.name, kSoft);
-        if ((soft && SameName(statement.name.substr(kSoft.size()), s.value)) ||
-            (!soft && (StartsWithName(statement.name, "**deletevalues") ||
-                       StartsWithName(statement.name, "**deletekeys"))))
+        const bool soft = StartsWithAsciiNoCase(statement.name, kSoft);
+        if ((soft && SameAsciiNoCase(statement.name.substr(kSoft.size()), s.value)) ||
+            (!soft && (StartsWithAsciiNoCase(statement.name, "**deletevalues") ||
+                       StartsWithAsciiNoCase(statement.name, "**deletekeys"))))
             throw FileStatementError(
                 s, statement.place, "инструкция \"" + statement.name + "\", которую программа не записывает");
     }
@@ -121,7 +110,7 @@ Statements Sort(std::span<const RegStatement> statements) {
                 } else if (SameKey(statement, kProgramListKey)) {
                     // A value set again keeps its place in the key, as the registry keeps it.
                     const auto same = std::ranges::find_if(out.programs, [&](const RegStatement* entry) {
-                        return SameName(entry->name, statement.name);
+                        return SameAsciiNoCase(entry->name, statement.name);
                     });
                     if (!set) {
                         ForgetProgram(out, statement.name);

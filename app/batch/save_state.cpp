@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/atomic_file.h"
 #include "platform/system_message.h"
 #include "platform/win32_text.h"
@@ -58,11 +59,7 @@ std::string SavePolicyFolder(const std::string& folder, const StateForm& form, T
 }  // namespace
 
 bool IsRegFilePath(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
-    std::ranges::transform(tail, tail.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return tail == ".reg";
+    return EndsWithAsciiNoCase(path, ".reg");
 }
 
 std::string SaveState(const std::string& path, const FormState& state, TargetKind kind) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/file_contents.h"
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_statements.h"
@@ -15,13 +16,6 @@
 
 namespace regtweak {
 namespace {
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return text.size() >= suffix.size() &&
-           std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [&](char a, char b) { return lower(a) == lower(b); });
-}
 
 bool IsFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
@@ -103,8 +97,8 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
     }
     const std::string parent = ParentOf(path);
     const std::string parentName = LastName(parent);
-    const bool machine = EndsWithNoCase(parentName, "Machine") && parentName.size() == 7;
-    const bool user = EndsWithNoCase(parentName, "User") && parentName.size() == 4;
+    const bool machine = SameAsciiNoCase(parentName, "Machine");
+    const bool user = SameAsciiNoCase(parentName, "User");
     std::vector<PolicyHalf> halves{
         {path, machine ? PredefinedRoot::LocalMachine : PredefinedRoot::CurrentUser}};
     if (machine || user) {
@@ -122,7 +116,7 @@ SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& 
     const bool folder = IsFolder(path);
     std::vector<RegStatement> statements;
     std::vector<PolicyHalf> halves;
-    if (folder || EndsWithNoCase(path, ".pol")) {
+    if (folder || EndsWithAsciiNoCase(path, ".pol")) {
         halves = PolicyHalves(path, folder);
         for (const PolicyHalf& half : halves) AddPolicyHalf(half, statements);
     } else {

@@ -1,24 +1,12 @@
 #include "platform/policy/policy_statements.h"
 
-#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace regtweak {
-namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               auto lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(a) == lower(b);
-           });
-}
-
-}  // namespace
 
 std::vector<RegStatement> PolicyStatements(const PolicyFile& file, PredefinedRoot root) {
     constexpr std::string_view kDelete = "**del.";
@@ -36,10 +24,10 @@ std::vector<RegStatement> PolicyStatements(const PolicyFile& file, PredefinedRoo
             const std::span<const std::uint8_t> data = file.Data(i);
             statement.data.assign(data.begin(), data.end());
             statement.name = std::move(name);
-        } else if (StartsWithIgnoringCase(name, kDelete)) {
+        } else if (StartsWithAsciiNoCase(name, kDelete)) {
             statement.action = RegStatement::Action::DeleteValue;
             statement.name = name.substr(kDelete.size());
-        } else if (name.size() == 10 && StartsWithIgnoringCase(name, "**delvals.")) {
+        } else if (name.size() == 10 && StartsWithAsciiNoCase(name, "**delvals.")) {
             statement.action = RegStatement::Action::DeleteAllValues;
         } else {
             statement.action = RegStatement::Action::PolicyInstruction;

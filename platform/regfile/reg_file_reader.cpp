@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/utf.h"
 
 namespace regtweak {
@@ -20,19 +21,6 @@ std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
     return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 int HexDigit(char ch) {
@@ -138,10 +126,9 @@ private:
         const std::string_view rootName = path.substr(0, slash);
         RegStatement key;
         key.place = {FilePlace::Unit::Line, line_};
-        if (EqualsIgnoringCase(rootName, "HKEY_CURRENT_USER") || EqualsIgnoringCase(rootName, "HKCU")) {
+        if (SameAsciiNoCase(rootName, "HKEY_CURRENT_USER") || SameAsciiNoCase(rootName, "HKCU")) {
             key.root = PredefinedRoot::CurrentUser;
-        } else if (EqualsIgnoringCase(rootName, "HKEY_LOCAL_MACHINE") ||
-                   EqualsIgnoringCase(rootName, "HKLM")) {
+        } else if (SameAsciiNoCase(rootName, "HKEY_LOCAL_MACHINE") || SameAsciiNoCase(rootName, "HKLM")) {
             key.root = PredefinedRoot::LocalMachine;
         } else {
             Fail("раздел \"" + std::string(rootName) +
@@ -204,7 +191,7 @@ private:
             value.data = Utf8ToRegistryBytes(text);
             return;
         }
-        if (StartsWithIgnoringCase(rest, "dword:")) {
+        if (StartsWithAsciiNoCase(rest, "dword:")) {
             const std::string_view digits = rest.substr(6);
             if (digits.empty() || digits.size() > 8 ||
                 !std::ranges::all_of(digits, [](char ch) { return HexDigit(ch) >= 0; }))
@@ -216,10 +203,10 @@ private:
                           static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
             return;
         }
-        if (StartsWithIgnoringCase(rest, "hex:")) {
+        if (StartsWithAsciiNoCase(rest, "hex:")) {
             value.type = kRegBinary;
             rest.remove_prefix(4);
-        } else if (StartsWithIgnoringCase(rest, "hex(")) {
+        } else if (StartsWithAsciiNoCase(rest, "hex(")) {
             const std::size_t close = rest.find("):");
             const std::string_view digits =
                 close == std::string_view::npos ? std::string_view{} : rest.substr(4, close - 4);
