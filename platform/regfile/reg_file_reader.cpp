@@ -113,6 +113,8 @@ private:
         if (deletion) inner.remove_prefix(1);
         RegStatement key = Key(inner);
         if (deletion) {
+            // The registry's roots cannot be deleted; regedit refuses it too.
+            if (key.key.empty()) Fail("корневой раздел удалить нельзя");
             key.action = RegStatement::Action::DeleteKey;
             statements_.push_back(std::move(key));
             current_.reset();

@@ -169,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"UnclosedKey", HEADER "[HKCU\\Software\n", 3},
                       BadLine{"EmptyKeyName", HEADER "[HKCU\\Software\\\\Test]\n", 3},
                       BadLine{"ValueBeforeKey", HEADER "\"a\"=\"b\"\n", 3},
+                      BadLine{"RootDeletion", HEADER "[-HKEY_LOCAL_MACHINE\\]\n", 3},
                       BadLine{"ValueAfterKeyDeletion", HEADER "[-HKCU\\Software]\n\"a\"=\"b\"\n", 4},
                       BadLine{"UnquotedName", HEADER KEY "a=\"b\"\n", 4},
                       BadLine{"NoEquals", HEADER KEY "\"a\" \"b\"\n", 4},
