@@ -29,16 +29,27 @@ public:
         if (system_.said) system_.said(text);
     }
 
+    // Nothing escapes: a management agent reads the status, and a crash would tell it nothing.
     int Go() {
+        try {
+            return GoOn();
+        } catch (const std::exception& e) {
+            Say(std::string("Работа прервана: ") + e.what());
+            return Close(kBatchWriteFailed);
+        }
+    }
+
+private:
+    int GoOn() {
         const auto parsed = ParseCommandLine(options_.targetArgs);
         if (const auto* error = std::get_if<CommandLineError>(&parsed)) return Refuse(error->message);
         const auto& wanted = std::get<UserTarget>(parsed);
         if (wanted.kind == UserTarget::Kind::RunningUser && system_.runsAsLocalSystem()) {
             return Refuse(
-                "Программа запущена от имени SYSTEM без параметра пользователя или политики. Настройки "
-                "SYSTEM "
-                "ничьи: укажите, чьи настройки менять, параметром /user:<учётная запись>, /defaultprofile, "
-                "/policy:all, /policy:nonadmins, /policy:admins или /policy:<учётная запись>.");
+                "Программа запущена от имени SYSTEM без параметра пользователя или политики. "
+                "Настройки SYSTEM ничьи: укажите, чьи настройки менять, параметром "
+                "/user:<учётная запись>, /defaultprofile, /policy:all, /policy:nonadmins, "
+                "/policy:admins или /policy:<учётная запись>.");
         }
         if (!system_.isUserAdmin()) return Refuse("Для работы программы нужны права администратора.");
         for (const std::string& failure : system_.unloadAbandoned()) Say(failure);
@@ -65,7 +76,6 @@ public:
         return Close(status);
     }
 
-private:
     int Refuse(const std::string& text) {
         Say(text);
         return kBatchRefused;
