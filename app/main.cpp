@@ -10,6 +10,7 @@
 #include "app/export_commands.h"
 #include "app/message_loop.h"
 #include "app/newer_system_functions.h"
+#include "app/session_user.h"
 #include "app/targets/start_target.h"
 #include "app/targets/win32_user_targets.h"
 #include "app/win32_dialogs.h"
@@ -63,6 +64,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                              .highContrast = {},
                                                              .userTargets = &userTargets,
                                                              .target = std::move(start.target),
+                                                             .ownsSession = &regtweak::RunningUserOwnsSession,
                                                              .nameAnnotation = {}});
         regtweak::RunMessageLoop(form);
     });

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 
+#include "app/session_user.h"
 #include "app/targets/owned_target.h"
+#include "app/targets/people_choices.h"
 #include "app/targets/policy_target.h"
 #include "platform/errors.h"
 #include "platform/policy/local_account.h"
@@ -32,10 +34,13 @@ public:
     using HiveOpener = std::function<UserHive(const std::wstring& mountName)>;
 
     ProfileTarget(ProfileOwnership owned, HiveOpener openHive, std::string subject, std::string caption,
-                  std::string id)
+                  std::string id, std::string warning = {})
         : OwnedTarget(std::move(owned), std::move(caption), std::move(id)),
           openHive_(std::move(openHive)),
-          subject_(std::move(subject)) {}
+          subject_(std::move(subject)),
+          warning_(std::move(warning)) {}
+
+    std::string Warning() const override { return warning_; }
 
     RegistryStore& Open() override {
         // Looked for anew each time: a user who logged on since the last time is written in place.
@@ -58,6 +63,7 @@ public:
 private:
     HiveOpener openHive_;
     std::string subject_;  // after the word "Профиль"
+    std::string warning_;
     // The store only borrows the hive's root, so it goes first.
     std::optional<UserHive> hive_;
     std::optional<Win32Store> store_;
@@ -79,7 +85,7 @@ std::unique_ptr<Target> OpenProfile(const UserProfile& profile) {
     return std::make_unique<ProfileTarget>(
         std::move(owned),
         [profile](const std::wstring& mountName) { return UserHive::OpenProfile(profile, mountName); },
-        std::move(subject), UserCaption(profile.ShownName()), profile.sid);
+        std::move(subject), UserCaption(profile.ShownName()), profile.sid, RoamingWarning(profile));
 }
 
 std::unique_ptr<Target> OpenDefaultProfile() {
@@ -96,21 +102,9 @@ bool Before(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::vector<TargetChoice> Win32UserTargets::Choices() {
-    const std::string running = RunningUserSid();
-    const std::vector<UserProfile> profiles = ListUserProfiles();
-    // The running user's name comes with the profiles', looked up once and within the same bound.
-    std::vector<TargetChoice> choices{{GetLogonUserName(), kRunningUserId}};
-    std::vector<TargetChoice> others;
-    for (const UserProfile& profile : profiles) {
-        if (profile.sid != running) {
-            others.push_back({profile.ListText(), profile.sid});
-        } else if (!profile.account.empty()) {
-            choices.front().text = profile.account;
-        }
-    }
-    std::stable_sort(others.begin(), others.end(),
-                     [](const TargetChoice& a, const TargetChoice& b) { return Before(a.text, b.text); });
-    choices.insert(choices.end(), others.begin(), others.end());
+    PeopleOnThisComputer people{ListUserProfiles(), RunningUserSid(), GetLogonUserName(),
+                                SessionAccountName()};
+    std::vector<TargetChoice> choices = PeopleChoices(people, &Before);
     choices.push_back({std::string(kDefaultProfileText), kDefaultProfileId});
     for (const GroupPolicyChoice& policy : kGroupPolicyChoices) choices.push_back({policy.text, policy.id});
     return choices;
@@ -121,7 +115,7 @@ std::vector<std::string> Win32UserTargets::UnloadAbandoned() {
 }
 
 std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
-    return MakeRunningUserTarget(runningUser_, GetLogonUserName());
+    return MakeRunningUserTarget(runningUser_, GetLogonUserName(), &RunningUserOwnsSession);
 }
 
 std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {

@@ -17,6 +17,7 @@
 #include "app/export_commands.h"
 #include "app/form_state.h"
 #include "app/gdi_handles.h"
+#include "app/shutdown_block.h"
 #include "app/targets/user_targets.h"
 #include "app/window/main_window_layout.h"
 #include "platform/registry_store.h"
@@ -24,6 +25,8 @@
 #include "settings/form_port.h"
 
 namespace regtweak {
+
+class TargetHold;
 
 struct FormOptions {
     // The density to lay the window out for. Left empty, the window follows its monitor's DPI.
@@ -43,8 +46,13 @@ struct FormOptions {
     // Whose registry the window starts on, open for its first loading. Left empty, the running user's
     // (store, with logonUserName in the caption).
     std::unique_ptr<Target> target;
+    // Whether the session is the running user's own, for that start target: OK changes the session only
+    // then. Left empty, it is.
+    std::function<bool()> ownsSession{};
     // Where the value boxes' accessible names go. Left empty, to the system's annotation service.
     BoxNames::Factory nameAnnotation;
+    // How a hive that will not unload at the end of the session is named to Windows.
+    ShutdownBlockCalls shutdownBlock{};
 };
 
 class TForm1 final : public FormPort {
@@ -148,12 +156,19 @@ private:
     // Loads the window from an open target; start is what the window holds before.
     void LoadFrom(RegistryStore& store, FormState start);
     void UpdateValueEditors();
-    // Lets go of what the target holds open; a failure is thrown (ThrowIfClosingFails) or shown
-    // (CloseTargetShowingFailure), never dropped.
-    void ThrowIfClosingFails();
+    // The current target (or another) held open for one piece of work: let go of on every way out, a
+    // failure to let go on the way out of an exception shown in the error box.
+    TargetHold HoldTarget();
+    TargetHold HoldTarget(Target& target);
+    // Lets go of what the target holds open; a failure is shown, never dropped.
     void CloseTargetShowingFailure() noexcept;
-    // The window as at start-up, then loaded from the current target.
-    void ReloadFromTarget();
+    // At the end of the session: as CloseTargetShowingFailure, with the reason for holding the session up
+    // given to Windows while the error box is on the screen.
+    void CloseTargetAtSessionEnd() noexcept;
+    // The window as at start-up, then loaded from the held current target.
+    void ReloadFromTarget(const TargetHold& hold);
+    // What the target says about itself once, when the window has first loaded it (a roaming profile).
+    void ShowTargetWarning();
 
     // The control's window, or null for a value editor not made yet.
     HWND CreatedControl(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
