@@ -180,6 +180,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ChooseUserClick();
                 return 0;
             }
+            if (options_.exportDialogs != nullptr && (wParam & 0xFFF0) == kLoadFileCommand) {
+                LoadFileClick();
+                return 0;
+            }
             if (options_.exportDialogs != nullptr &&
                 HandleExportCommand(window, wParam, *this, *options_.exportDialogs,
                                     CheckListThreeStates(ListOf(List::User)))) {

@@ -91,6 +91,8 @@ public:
     void Edit3KeyPress(wchar_t& key);
     // The system menu's "Выбрать пользователя...".
     void ChooseUserClick();
+    // The system menu's "Загрузить из файла...": a saved file shown in the window, written by OK.
+    void LoadFileClick();
 
     // FormPort
     bool Checked(List list, int index) const override;

@@ -110,6 +110,7 @@ class NoExports final : public ExportDialogs {
 public:
     std::optional<std::string> ChooseRegFile(HWND) override { return std::nullopt; }
     std::optional<std::string> ChoosePolicyFolder(HWND) override { return std::nullopt; }
+    std::optional<std::string> ChooseFileToLoad(HWND) override { return std::nullopt; }
     void Tell(HWND, std::string_view) override {}
 };
 
@@ -141,11 +142,12 @@ TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSetting
     Open();
     const HMENU menu = GetSystemMenu(Form().Handle(), FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 4);
-    EXPECT_EQ(GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
-    EXPECT_EQ(GetMenuItemID(menu, count - 3), kChooseUserCommand);
-    EXPECT_EQ(GetMenuItemID(menu, count - 2), kExportRegCommand);
-    EXPECT_EQ(GetMenuItemID(menu, count - 1), kExportPolicyCommand);
+    ASSERT_GE(count, 5);
+    EXPECT_EQ(GetMenuState(menu, count - 5, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuItemID(menu, count - 4), kChooseUserCommand);
+    EXPECT_EQ(GetMenuItemID(menu, count - 3), kExportRegCommand);
+    EXPECT_EQ(GetMenuItemID(menu, count - 2), kExportPolicyCommand);
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), kLoadFileCommand);
     wchar_t text[64] = {};
     GetMenuStringW(menu, kChooseUserCommand, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(Narrow(text), "Выбрать пользователя...");

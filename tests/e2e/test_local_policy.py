@@ -132,7 +132,7 @@ def samba_reads(data, policies):
 
 
 def choose_from_menu(session, entry_text):
-    session.press_keys("alt+space", "Up", "Up", "Up", "Return")
+    session.press_keys("alt+space", "Up", "Up", "Up", "Up", "Return")
     check(session.tool_ok("message-box", CHOOSER, "30"), "the choice of user did not open")
     dialog = session.texts(CHOOSER)
     entries = [text for text, _, _ in next(c.items for c in dialog.controls.values() if c.items)]

@@ -289,7 +289,7 @@ def chooser(session, profiles):
             session.press_keys("space")
             session.wait_texts("item 1 marked", lambda t: 1 in t.checked(USER_LIST))
             # The system menu from the keyboard; its last three items are this one and the two exports.
-            session.press_keys("alt+space", "Up", "Up", "Up", "Return")
+            session.press_keys("alt+space", "Up", "Up", "Up", "Up", "Return")
             check(session.tool_ok("message-box", CHOOSER, "30"), "the choice of user did not open")
             dialog = session.texts(CHOOSER)
             entries = next(c.items for c in dialog.controls.values() if c.items)
