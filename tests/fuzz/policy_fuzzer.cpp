@@ -22,6 +22,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/ascii_text.h"
 #include "platform/errors.h"
 #include "platform/memory_store.h"
 #include "platform/policy/gpt_ini.h"
@@ -214,7 +215,7 @@ void AllowSoftOutside(const Bytes& user, const Bytes& machine, const FormState& 
             ReadPolicy(KeyPathOf(s.key).root == PredefinedRoot::CurrentUser ? user : machine);
         const bool soft = std::any_of(doc.entries.begin(), doc.entries.end(), [&](const PolicyEntry& e) {
             return PolicyTree::FoldedPath(e.key) == PolicyTree::FoldedPath(key) &&
-                   SameAsciiName(e.value, "**soft." + std::string(s.value));
+                   EqualAsciiNoCase(e.value, "**soft." + std::string(s.value));
         });
         if (!soft) continue;
         wanted.Mark(s) = got.Mark(s);
