@@ -179,16 +179,7 @@ def hive_files(session, profiles):
             check(mounts(session) == mounted_before,
                   f"the killed run's mount was not unloaded: {sorted(mounts(session) - mounted_before)}")
             # A second copy on the profile the first one works on is refused, and says why.
-            second = session.start_program("/defaultprofile")
-            try:
-                check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for the second copy")
-                text = session.tool("message-box", APP_TITLE, "0")
-                check("другой копии" in text, f"the second copy's error box does not say why: {text!r}")
-                harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
-                second_status = session.wait_exit(second)
-            finally:
-                session.end_program(second)
-            check(second_status == 2, f"the second copy's exit status {second_status}, expected 2")
+            session.refused_start("/defaultprofile", naming=["другой копии"], beside_window=True)
             session.press_keys("Escape")
             status = session.wait_exit(program)
         check(status == 0, f"exit status {status}, expected 0")
@@ -228,21 +219,7 @@ def refused(session, profiles):
                  (["-user:" + UNLOADED], [UNLOADED, "NTUSER.DAT"]),
                  (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"])]
         for args, named in cases:
-            program = session.start_program(*args)
-            try:
-                check(session.tool_ok("message-box", APP_TITLE, "60"), f"no error box for {args}")
-                text = session.tool("message-box", APP_TITLE, "0")
-                for part in named:
-                    check(part in text, f"the error box for {args} does not name {part!r}: {text!r}")
-                check(not session.tool_ok("wait-window", MAIN_TITLE, "0"), f"the window opened for {args}")
-                # Polled like every other wait: once, under load, the box was seen before its button
-                # could be found.
-                harness.wait_until(f"the error box's OK for {args}",
-                                   lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
-                status = session.wait_exit(program)
-            finally:
-                session.end_program(program)
-            check(status == 2, f"exit status {status} for {args}, expected 2")
+            session.refused_start(*args, naming=named)
         after = session.export([PROFILE_LIST, *harness.TREES])
         check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
         check(mounts(session) == mounted_before, "a hive stays mounted")
