@@ -30,4 +30,8 @@ constexpr bool StartsWithAsciiNoCase(std::string_view text, std::string_view pre
     return text.size() >= prefix.size() && EqualAsciiNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+constexpr bool EndsWithAsciiNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && EqualAsciiNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 }  // namespace regtweak
