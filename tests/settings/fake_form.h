@@ -66,6 +66,8 @@ public:
 
     FormState State() const { return *this; }
 
+    // The mark by its setting, beside the form port's by list and index.
+    using FormPort::Mark;
     bool& Mark(const Setting& s) { return MarkOf(*this, s.list, s.index); }
     bool Mark(const Setting& s) const { return MarkOf(*this, s.list, s.index); }
     std::string& Text(Box box) { return TextOf(*this, box); }
