@@ -9,6 +9,7 @@
 #include "app/message_loop.h"
 #include "app/newer_system_functions.h"
 #include "app/targets/start_target.h"
+#include "app/targets/win32_policy_layers.h"
 #include "app/targets/win32_user_targets.h"
 #include "app/win32_dialogs.h"
 #include "app/window/main_window.h"
@@ -26,6 +27,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     regtweak::Win32ExportDialogs exportDialogs;
     regtweak::Win32Store registry;
     regtweak::Win32UserTargets userTargets(registry, regtweak::ThisMachine());
+    regtweak::Win32LayerMachine layerMachine(regtweak::ThisMachine());
     int status = 0;
     regtweak::RunHandler(dialogs, [&] {
         regtweak::StartTarget start = regtweak::OpenStartTarget(dialogs, userTargets);
@@ -41,7 +43,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                              .highContrast = {},
                                                              .userTargets = &userTargets,
                                                              .target = std::move(start.target),
-                                                             .nameAnnotation = {}});
+                                                             .nameAnnotation = {},
+                                                             .layerMachine = &layerMachine});
         regtweak::RunMessageLoop(form);
     });
     regtweak::DriveLetters.clear();

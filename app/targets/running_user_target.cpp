@@ -1,4 +1,5 @@
 #include "app/targets/user_targets.h"
+#include "platform/profiles/user_profiles.h"
 #include "settings/load_settings.h"
 
 namespace regtweak {
@@ -13,6 +14,11 @@ public:
     std::string Caption() const override { return caption_; }
     bool SessionEffects() const override { return true; }
     RegistryStore& Open() override { return store_; }
+    LayerSubject Subject() const override {
+        std::string sid = RunningUserSid();
+        std::string name = AccountNameOf(sid, true);
+        return {LayerSubject::Kind::Person, LocalPolicyKind::AllUsers, std::move(sid), std::move(name)};
+    }
     std::string Close() noexcept override { return {}; }
 
 private:

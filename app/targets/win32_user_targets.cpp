@@ -32,10 +32,13 @@ public:
     using HiveOpener = std::function<UserHive(const std::wstring& mountName)>;
 
     ProfileTarget(ProfileOwnership owned, HiveOpener openHive, std::string subject, std::string caption,
-                  std::string id)
+                  std::string id, LayerSubject layers)
         : OwnedTarget(std::move(owned), std::move(caption), std::move(id)),
           openHive_(std::move(openHive)),
-          subject_(std::move(subject)) {}
+          subject_(std::move(subject)),
+          layers_(std::move(layers)) {}
+
+    LayerSubject Subject() const override { return layers_; }
 
     RegistryStore& Open() override {
         // Looked for anew each time: a user who logged on since the last time is written in place.
@@ -58,6 +61,7 @@ public:
 private:
     HiveOpener openHive_;
     std::string subject_;  // after the word "Профиль"
+    LayerSubject layers_;
     // The store only borrows the hive's root, so it goes first.
     std::optional<UserHive> hive_;
     std::optional<Win32Store> store_;
@@ -79,13 +83,16 @@ std::unique_ptr<Target> OpenProfile(const UserProfile& profile) {
     return std::make_unique<ProfileTarget>(
         std::move(owned),
         [profile](const std::wstring& mountName) { return UserHive::OpenProfile(profile, mountName); },
-        std::move(subject), UserCaption(profile.ShownName()), profile.sid);
+        std::move(subject), UserCaption(profile.ShownName()), profile.sid,
+        LayerSubject{LayerSubject::Kind::Person, LocalPolicyKind::AllUsers, profile.sid, profile.account});
 }
 
 std::unique_ptr<Target> OpenDefaultProfile() {
     ProfileOwnership owned = Own(L"Default", "по умолчанию");
-    return std::make_unique<ProfileTarget>(std::move(owned), &UserHive::OpenDefaultProfile, "по умолчанию",
-                                           std::string(kDefaultProfileCaption), kDefaultProfileId);
+    return std::make_unique<ProfileTarget>(
+        std::move(owned), &UserHive::OpenDefaultProfile, "по умолчанию", std::string(kDefaultProfileCaption),
+        kDefaultProfileId,
+        LayerSubject{LayerSubject::Kind::DefaultProfile, LocalPolicyKind::AllUsers, {}, {}});
 }
 
 bool Before(const std::string& a, const std::string& b) {

@@ -69,7 +69,7 @@ constexpr UINT kStateRequest = WM_APP + 0x52;
 // What a check list keeps beside its window, which owns it from installation to WM_NCDESTROY.
 struct CheckListState {
     CheckListState(HWND list, List which, CheckListOptions options)
-        : accessibility(list, which, std::move(options.standardObject)),
+        : accessibility(list, which, std::move(options.standardObject), std::move(options.note)),
           objectRequested(std::move(options.objectRequested)),
           which(which) {}
 

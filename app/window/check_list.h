@@ -19,6 +19,8 @@ struct CheckListOptions {
     std::function<void()> objectRequested;
     // The system's own object for the list; a test gives one that answers as another system's does.
     StandardObjectSource standardObject = StandardClientObject;
+    // What the window says under an item's description, for its accessible description too.
+    NoteSource note;
 };
 
 // Subclasses a list box created with LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, which shows the

@@ -17,6 +17,7 @@
 #include "app/export_commands.h"
 #include "app/form_state.h"
 #include "app/gdi_handles.h"
+#include "app/targets/policy_layers.h"
 #include "app/targets/user_targets.h"
 #include "app/window/main_window_layout.h"
 #include "platform/registry_store.h"
@@ -45,6 +46,9 @@ struct FormOptions {
     std::unique_ptr<Target> target;
     // Where the value boxes' accessible names go. Left empty, to the system's annotation service.
     BoxNames::Factory nameAnnotation;
+    // Where the other local policies are read from, to say what they set for the selected setting
+    // (policy_layers.h); it outlives the window. Left empty, nothing is said of them.
+    LayerMachine* layerMachine = nullptr;
 };
 
 class TForm1 final : public FormPort {
@@ -83,6 +87,10 @@ public:
     void Edit3KeyPress(wchar_t& key);
     // The system menu's "Выбрать пользователя...".
     void ChooseUserClick();
+
+    // What the window says under the description of the setting at index in list, in the description
+    // pane and in the item's accessible description; empty for nothing.
+    std::string SettingNote(List list, int index);
 
     // FormPort
     bool Checked(List list, int index) const override;
@@ -146,6 +154,8 @@ private:
     // Loads the window from an open target; start is what the window holds before.
     void LoadFrom(RegistryStore& store, FormState start);
     void UpdateValueEditors();
+    // The description pane for the selected item of list, with its note.
+    void ShowDescription(List list);
     // Lets go of what the target holds open; a failure is thrown (ThrowIfClosingFails) or shown
     // (CloseTargetShowingFailure), never dropped.
     void ThrowIfClosingFails();
@@ -180,6 +190,9 @@ private:
     bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.
     FormState loaded_;
+    // The other local policies that apply to the same people, read the first time a note needs them
+    // after a loading (never before the first paint) and kept until the next loading.
+    std::optional<PolicyLayers> layers_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.
     std::string openDialogFile_;
     // The accessible names of the value boxes, given when a screen reader first asks.
