@@ -11,7 +11,6 @@
 #include "platform/policy/group_policy_editions.h"
 #include "platform/profiles/user_profiles.h"
 #include "platform/system_message.h"
-#include "platform/unique_handle.h"
 #include "platform/win32_text.h"
 
 namespace regtweak {
@@ -45,7 +44,21 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
     return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
 }
 
-using UniqueFind = UniqueHandle<HANDLE, &::FindClose, INVALID_HANDLE_VALUE>;
+// A FindFirstFileW search, closed with FindClose; INVALID_HANDLE_VALUE is no search.
+class FolderSearch {
+public:
+    explicit FolderSearch(HANDLE search) noexcept : search_(search) {}
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
+    ~FolderSearch() {
+        if (search_ != INVALID_HANDLE_VALUE) FindClose(search_);
+    }
+    HANDLE get() const noexcept { return search_; }
+    explicit operator bool() const noexcept { return search_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE search_;
+};
 
 }  // namespace
 
@@ -80,7 +93,7 @@ bool Win32LayerMachine::IsAdministrator(const std::string& sid, const std::strin
 std::vector<LayerMachine::AccountPolicy> Win32LayerMachine::AccountPolicies() {
     const std::wstring pattern = Widen(machine_.SystemFolder() + "\\GroupPolicyUsers\\*");
     WIN32_FIND_DATAW found{};
-    UniqueFind search(FindFirstFileW(pattern.c_str(), &found));
+    FolderSearch search(FindFirstFileW(pattern.c_str(), &found));
     std::vector<AccountPolicy> accounts;
     if (!search) {
         const DWORD error = GetLastError();

@@ -11,6 +11,9 @@ utf16: a gpt.ini in UTF-16LE with its byte-order mark, as PowerShell 5 writes it
   `/policy:all`, and OK leaves it in UTF-16 with the version raised and its other lines as they were.
 damaged: a policy file that is not one is refused (error box naming the file and the byte, status 2) and
   stays byte for byte as it was.
+layers: with "NoRun" set by the computer policy, the running user's window and the non-administrators'
+  policy (every mark "Не задано") each name that policy in the description pane under "NoRun"'s
+  description.
 
 The policy files are written and read here with a small encoder and parser of the file format of this
 test's own, and Samba's parser must read what the program wrote.
@@ -290,7 +293,39 @@ def account(session, policies):
     check(not os.path.exists(policies.path("GroupPolicyUsers")), "a policy folder was made without OK")
 
 
-CASES = {"planted": planted, "fresh": fresh, "damaged": damaged, "account": account, "utf16": utf16}
+NO_RUN_INDEX = 9
+ALL_USERS_SETS_NO_RUN = 'Локальная политика "Все пользователи": включено'
+
+
+def pane_after_selecting(session, index):
+    session.select_item(session.texts(), USER_LIST, index)
+    return session.wait_texts("the note under the description",
+                              lambda t: "\r\n\r\n" in t.text(harness.MEMO1)).text(harness.MEMO1)
+
+
+def layers(session, policies):
+    policies.plant(pol(entry(EXPLORER, "NoRun", REG_DWORD, 1)), "GroupPolicy", "User", "Registry.pol")
+    with session.registry_restored():
+        session.clear_setting_values()
+        with session.running_program() as program:
+            pane = pane_after_selecting(session, NO_RUN_INDEX)
+            check(ALL_USERS_SETS_NO_RUN + "\r\n" in pane, f"the pane does not name the computer policy: {pane!r}")
+            check(pane.endswith('вернёт этому параметру состояние из политики "Все пользователи" (включено), '
+                                "поэтому изменение здесь не сохранится."),
+                  f"the pane does not say the change will not stick: {pane!r}")
+            session.press_keys("Escape")
+            check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
+        with session.running_program("/policy:nonadmins") as program:
+            window = session.texts()
+            marks = {data for _, data, _ in window.controls[USER_LIST].items + window.controls[harness.USERS_LIST].items}
+            check(marks == {2}, f"the non-administrators' policy does not open all \"Не задано\": {marks}")
+            pane = pane_after_selecting(session, NO_RUN_INDEX)
+            check(ALL_USERS_SETS_NO_RUN + "\r\n" in pane, f"the pane does not name the computer policy: {pane!r}")
+            session.press_keys("Escape")
+            check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
+
+
+CASES = {"layers": layers, "planted": planted, "fresh": fresh, "damaged": damaged, "account": account, "utf16": utf16}
 
 
 def run(session, *names):
