@@ -1,5 +1,6 @@
 #include "app/targets/policy_layers.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -15,6 +16,7 @@
 namespace regtweak {
 namespace {
 
+constexpr char kAdministratorsSid[] = "S-1-5-32-544";
 constexpr char kAllUsers[] = "Все пользователи";
 constexpr char kNonAdministrators[] = "Не администраторы";
 constexpr char kAdministrators[] = "Администраторы";
@@ -87,7 +89,8 @@ private:
     // The group policy the account gets by its membership of the local Administrators group.
     void AddGroupOfAccount(LayerPlace place) {
         try {
-            if (machine_.IsAdministrator(subject_.sid, subject_.name)) {
+            const std::vector<std::string> groups = machine_.LocalGroupsOf(subject_.sid, subject_.name);
+            if (std::find(groups.begin(), groups.end(), kAdministratorsSid) != groups.end()) {
                 Add(LocalPolicyKind::Administrators, kAdministrators, place);
             } else {
                 Add(LocalPolicyKind::NonAdministrators, kNonAdministrators, place);

@@ -36,9 +36,10 @@ public:
     virtual bool AppliesLocalPolicies() = 0;
     // Whether it has the multiple local policies (a domain controller has only the computer's).
     virtual bool HasMultipleLocalPolicies() = 0;
-    // Whether the account (LayerSubject::name; the SID when the name is empty) is a member of the local
-    // Administrators group, through nested groups too. Throws std::runtime_error with the reason.
-    virtual bool IsAdministrator(const std::string& sid, const std::string& name) = 0;
+    // The SIDs ("S-1-5-32-544") of the local groups the account (LayerSubject::name; the SID when the
+    // name is empty) belongs to, those it belongs to through another group included, as the Group Policy
+    // client counts them. Throws std::runtime_error with the reason.
+    virtual std::vector<std::string> LocalGroupsOf(const std::string& sid, const std::string& name) = 0;
     // The accounts with a policy of their own: the folders below GroupPolicyUsers other than the two
     // groups', each with the account's name (the SID when it has none).
     struct AccountPolicy {

@@ -9,6 +9,7 @@
 #include "app/system_library.h"
 #include "platform/file_contents.h"
 #include "platform/policy/group_policy_editions.h"
+#include "platform/profiles/system_account_lookup.h"
 #include "platform/profiles/user_profiles.h"
 #include "platform/system_message.h"
 #include "platform/win32_text.h"
@@ -40,10 +41,6 @@ private:
     LPBYTE buffer_ = nullptr;
 };
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
-}
-
 // A FindFirstFileW search, closed with FindClose; INVALID_HANDLE_VALUE is no search.
 class FolderSearch {
 public:
@@ -66,13 +63,9 @@ bool Win32LayerMachine::AppliesLocalPolicies() {
     return EditionAppliesLocalPolicies(machine_.ProductType());
 }
 
-bool Win32LayerMachine::IsAdministrator(const std::string& sid, const std::string& name) {
+std::vector<std::string> Win32LayerMachine::LocalGroupsOf(const std::string& sid, const std::string& name) {
     const std::string account = name.empty() ? AccountNameOf(sid, true) : name;
     if (account.empty()) throw std::runtime_error("учётная запись " + sid + " не найдена");
-    // The group's name is the system's language's ("Администраторы" on a Russian Windows): it is taken
-    // from its well-known SID rather than spelt.
-    const std::wstring administrators = Widen(AccountNameOf(kAdministratorsSid, false));
-    if (administrators.empty()) throw std::runtime_error("группа администраторов не найдена");
     NetBuffer groups;
     DWORD read = 0;
     DWORD total = 0;
@@ -82,12 +75,17 @@ bool Win32LayerMachine::IsAdministrator(const std::string& sid, const std::strin
         "NetUserGetLocalGroups")(nullptr, Widen(account).c_str(), 0, LG_INCLUDE_INDIRECT, groups.put(),
                                  MAX_PREFERRED_LENGTH, &read, &total);
     if (status != NERR_Success) throw std::runtime_error(SystemMessage(status));
+    // The groups come by name, in the system's language ("Администраторы" on a Russian Windows): their
+    // SIDs are what says which is which.
+    const std::shared_ptr<const AccountLookup> lookup = SystemAccountLookup();
     const auto* entries = reinterpret_cast<const LOCALGROUP_USERS_INFO_0*>(groups.get());
+    std::vector<std::string> sids;
     for (DWORD i = 0; i < read; ++i) {
-        if (entries[i].lgrui0_name != nullptr && SameName(entries[i].lgrui0_name, administrators))
-            return true;
+        if (entries[i].lgrui0_name == nullptr) continue;
+        const AccountAnswer group = lookup->ByName(Narrow(entries[i].lgrui0_name));
+        if (group.Resolved()) sids.push_back(group.sid);
     }
-    return false;
+    return sids;
 }
 
 std::vector<LayerMachine::AccountPolicy> Win32LayerMachine::AccountPolicies() {

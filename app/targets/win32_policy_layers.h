@@ -16,7 +16,7 @@ public:
     std::string SystemFolder() override { return machine_.SystemFolder(); }
     bool AppliesLocalPolicies() override;
     bool HasMultipleLocalPolicies() override { return !machine_.IsDomainController(); }
-    bool IsAdministrator(const std::string& sid, const std::string& name) override;
+    std::vector<std::string> LocalGroupsOf(const std::string& sid, const std::string& name) override;
     std::vector<AccountPolicy> AccountPolicies() override;
     std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) override;
 

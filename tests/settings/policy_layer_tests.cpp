@@ -45,7 +45,13 @@ Bytes MenuDelay(std::u16string_view ms) {
     return PolFile({{u"Control Panel\\Desktop", u"MenuShowDelay", kSz, Sz(ms)}});
 }
 
-enum class Membership { Administrator, NonAdministrator, Unknown };
+// The local groups Windows lists for the account with LG_INCLUDE_INDIRECT.
+enum class Membership {
+    Administrator,        // Administrators and Users directly
+    NestedAdministrator,  // Users and a group of its own, which is itself a member of Administrators
+    NonAdministrator,     // Users and a group of its own
+    Unknown,              // the look-up fails
+};
 
 class FakeMachine final : public LayerMachine {
 public:
@@ -57,9 +63,18 @@ public:
     std::string SystemFolder() override { return kSystem32; }
     bool AppliesLocalPolicies() override { return appliesPolicies; }
     bool HasMultipleLocalPolicies() override { return true; }
-    bool IsAdministrator(const std::string&, const std::string&) override {
-        if (membership == Membership::Unknown) throw std::runtime_error("Пользователь не найден.");
-        return membership == Membership::Administrator;
+    std::vector<std::string> LocalGroupsOf(const std::string&, const std::string&) override {
+        switch (membership) {
+            case Membership::Administrator:
+                return {"S-1-5-32-544", "S-1-5-32-545"};
+            case Membership::NestedAdministrator:
+                return {"S-1-5-32-545", "S-1-5-21-1-2-3-1010", "S-1-5-32-544"};
+            case Membership::NonAdministrator:
+                return {"S-1-5-32-545", "S-1-5-21-1-2-3-1010"};
+            case Membership::Unknown:
+                break;
+        }
+        throw std::runtime_error("Пользователь не найден.");
     }
     std::vector<AccountPolicy> AccountPolicies() override { return accounts; }
     std::optional<Bytes> ReadFile(const std::string& path) override {
@@ -156,6 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
             "отключено\r\nКлиент групповой политики при следующем обновлении политики или входе в систему "
             "вернёт этому параметру состояние из политики \"Администраторы\" (отключено), поэтому "
             "изменение здесь не сохранится."},
+        NoteCase{
+            "AdministratorThroughANestedGroupTakesTheAdministratorsPolicy",
+            kPerson,
+            {{kAdmins, NoRunOff()}, {kNonAdmins, NoRunOn()}},
+            Membership::NestedAdministrator,
+            List::User,
+            9,
+            CheckMark::Cleared,
+            "",
+            "Локальная политика \"Администраторы\": отключено\r\nКлиент групповой политики восстанавливает "
+            "это состояние из политики \"Администраторы\" при каждом обновлении политики и входе в систему."},
         NoteCase{
             "NonAdministratorsRegistryHoldingThePolicysValue",
             kPerson,
