@@ -79,7 +79,8 @@ protected:
                                                      .highContrast = highContrast_,
                                                      .userTargets = userTargets_,
                                                      .target = std::move(startTarget_),
-                                                     .nameAnnotation = nameAnnotation_});
+                                                     .nameAnnotation = nameAnnotation_,
+                                                     .layerMachine = layerMachine_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
     }
@@ -159,6 +160,8 @@ protected:
     std::unique_ptr<Target> startTarget_;
     // Left empty, the boxes are named through the system's annotation service.
     BoxNames::Factory nameAnnotation_;
+    // Left empty, the window says nothing of the other local policies.
+    LayerMachine* layerMachine_ = nullptr;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;
 };
