@@ -96,12 +96,26 @@ private:
                 Add(LocalPolicyKind::NonAdministrators, kNonAdministrators, place);
             }
         } catch (const std::runtime_error& e) {
+            // Where neither group has a policy, which group it is changes nothing worth saying.
+            if (!AnyGroupPolicy()) return;
             const std::string& account = subject_.name.empty() ? subject_.sid : subject_.name;
             result_.problems.push_back("Не удалось узнать, входит ли " + Quoted(account) +
                                        " в группу администраторов, поэтому политики \"Администраторы\" и "
                                        "\"Не администраторы\" не учтены: " +
                                        e.what());
         }
+    }
+
+    bool AnyGroupPolicy() {
+        for (const LocalPolicyKind kind :
+             {LocalPolicyKind::Administrators, LocalPolicyKind::NonAdministrators}) {
+            try {
+                if (machine_.ReadFile(LocalPolicyFilesOf(system32_, kind).UserPol())) return true;
+            } catch (const std::runtime_error&) {
+                return true;  // a file there, or something in its place
+            }
+        }
+        return false;
     }
 
     const LayerSubject& subject_;

@@ -215,6 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "Не удалось узнать, входит ли \"PC\\ivan\" в группу администраторов, поэтому политики "
                  "\"Администраторы\" и \"Не администраторы\" не учтены: Пользователь не найден."},
+        NoteCase{"MembershipUnknownWithoutGroupPoliciesSaysNothing",
+                 kPerson,
+                 {{kComputer, Bytes{}}},
+                 Membership::Unknown,
+                 List::User,
+                 9,
+                 CheckMark::Cleared,
+                 "",
+                 ""},
         NoteCase{
             "MachineWideSettingOfARegistryComesFromTheComputerPolicy",
             kPerson,
