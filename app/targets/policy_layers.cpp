@@ -1,6 +1,7 @@
 #include "app/targets/policy_layers.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -107,15 +108,15 @@ private:
     }
 
     bool AnyGroupPolicy() {
-        for (const LocalPolicyKind kind :
-             {LocalPolicyKind::Administrators, LocalPolicyKind::NonAdministrators}) {
-            try {
-                if (machine_.ReadFile(LocalPolicyFilesOf(system32_, kind).UserPol())) return true;
-            } catch (const std::runtime_error&) {
-                return true;  // a file there, or something in its place
-            }
-        }
-        return false;
+        return std::ranges::any_of(
+            std::array{LocalPolicyKind::Administrators, LocalPolicyKind::NonAdministrators},
+            [this](LocalPolicyKind kind) {
+                try {
+                    return machine_.ReadFile(LocalPolicyFilesOf(system32_, kind).UserPol()).has_value();
+                } catch (const std::runtime_error&) {
+                    return true;  // a file there, or something in its place
+                }
+            });
     }
 
     const LayerSubject& subject_;

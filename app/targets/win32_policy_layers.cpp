@@ -103,7 +103,8 @@ std::vector<LayerMachine::AccountPolicy> Win32LayerMachine::AccountPolicies() {
         const std::string sid = Narrow(found.cFileName);
         if (sid.rfind("S-1-", 0) != 0 || sid == kAdministratorsSid || sid == kUsersSid) continue;
         std::string name = AccountNameOf(sid, false);
-        accounts.push_back({sid, name.empty() ? sid : std::move(name)});
+        if (name.empty()) name = sid;
+        accounts.push_back({sid, std::move(name)});
     } while (FindNextFileW(search.get(), &found));
     return accounts;
 }
