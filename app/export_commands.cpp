@@ -28,6 +28,35 @@ std::wstring RegFilter() {
     return Widen("Файлы реестра (*.reg)") + std::wstring(L"\0*.reg\0\0", 8);
 }
 
+// What "Загрузить из файла..." opens: the files the two exports write.
+std::wstring LoadFilter() {
+    return Widen("Файлы реестра и политики (*.reg; *.pol)") + std::wstring(L"\0*.reg;*.pol\0", 13) +
+           Widen("Все файлы (*.*)") + std::wstring(L"\0*.*\0\0", 6);
+}
+
+// The standard save or open dialog, loaded from comdlg32 on first use; nothing when the user cancels.
+std::optional<std::string> ChooseFile(HWND owner, const std::wstring& filter, DWORD flags,
+                                      const wchar_t* extension, const char* function,
+                                      std::string_view failure) {
+    std::wstring buffer(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrDefExt = extension;
+    ofn.Flags = flags | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!CommonDialogLibrary().Get<decltype(GetOpenFileNameW)>(function)(&ofn)) {
+        const DWORD error =
+            CommonDialogLibrary().Get<decltype(CommDlgExtendedError)>("CommDlgExtendedError")();
+        if (error != 0) throw std::runtime_error(std::string(failure) + " (код " + HexCode(error) + ")");
+        return std::nullopt;
+    }
+    return Narrow(buffer.c_str());
+}
+
 void CheckHr(HRESULT hr) {
     if (FAILED(hr)) throw std::runtime_error(SystemMessage(static_cast<std::uint32_t>(hr)));
 }
@@ -57,25 +86,13 @@ void Win32ExportDialogs::Tell(HWND owner, std::string_view text) {
 }
 
 std::optional<std::string> Win32ExportDialogs::ChooseRegFile(HWND owner) {
-    const std::wstring filter = RegFilter();
-    std::wstring buffer(32768, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrDefExt = L"reg";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    if (!CommonDialogLibrary().Get<decltype(GetSaveFileNameW)>("GetSaveFileNameW")(&ofn)) {
-        const DWORD error =
-            CommonDialogLibrary().Get<decltype(CommDlgExtendedError)>("CommDlgExtendedError")();
-        if (error != 0)
-            throw std::runtime_error("Не удалось открыть окно сохранения файла (код " + HexCode(error) + ")");
-        return std::nullopt;
-    }
-    return Narrow(buffer.c_str());
+    return ChooseFile(owner, RegFilter(), OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, L"reg", "GetSaveFileNameW",
+                      "Не удалось открыть окно сохранения файла");
+}
+
+std::optional<std::string> Win32ExportDialogs::ChooseFileToLoad(HWND owner) {
+    return ChooseFile(owner, LoadFilter(), OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, nullptr, "GetOpenFileNameW",
+                      "Не удалось открыть окно выбора файла");
 }
 
 std::optional<std::string> Win32ExportDialogs::ChoosePolicyFolder(HWND owner) {
@@ -107,6 +124,7 @@ void AddExportCommands(HWND window) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kExportRegCommand, Widen("Сохранить как REG-файл...").c_str());
     AppendMenuW(menu, MF_STRING, kExportPolicyCommand, Widen("Сохранить для групповой политики...").c_str());
+    AppendMenuW(menu, MF_STRING, kLoadFileCommand, Widen("Загрузить из файла...").c_str());
 }
 
 void ExportRegFile(HWND owner, const FormPort& form, ExportDialogs& dialogs) {

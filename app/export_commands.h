@@ -18,6 +18,7 @@ namespace regtweak {
 // System-menu commands: below 0xF000 and with the low four bits clear, which Windows keeps for itself.
 inline constexpr UINT kExportRegCommand = 0x1010;
 inline constexpr UINT kExportPolicyCommand = 0x1020;
+inline constexpr UINT kLoadFileCommand = 0x1040;
 
 // Where the exports go: the standard save dialog and folder picker, or a test's answers.
 class ExportDialogs {
@@ -33,7 +34,10 @@ public:
     virtual std::optional<std::string> ChooseRegFile(HWND owner) = 0;
     // The folder of a Group Policy object; nothing when the user cancels.
     virtual std::optional<std::string> ChoosePolicyFolder(HWND owner) = 0;
-    // Tells what an export did beyond writing new files (the files it merged into).
+    // A .reg file or a Registry.pol to put into the window; nothing when the user cancels.
+    virtual std::optional<std::string> ChooseFileToLoad(HWND owner) = 0;
+    // Tells what an export or a loading did beyond the obvious (the files merged into, the values passed
+    // over).
     virtual void Tell(HWND owner, std::string_view text) = 0;
 };
 
@@ -41,10 +45,11 @@ class Win32ExportDialogs final : public ExportDialogs {
 public:
     std::optional<std::string> ChooseRegFile(HWND owner) override;
     std::optional<std::string> ChoosePolicyFolder(HWND owner) override;
+    std::optional<std::string> ChooseFileToLoad(HWND owner) override;
     void Tell(HWND owner, std::string_view text) override;
 };
 
-// Adds the separator and the two items to the window's system menu.
+// Adds the separator, the two exports and "Загрузить из файла..." below them to the window's system menu.
 void AddExportCommands(HWND window);
 
 // The .reg export: the settings are chosen first, so a bad drive-letter box stops it before any dialog.

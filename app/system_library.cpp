@@ -37,4 +37,9 @@ SystemLibrary& OleAutomationLibrary() {
     return library;
 }
 
+SystemLibrary& SessionLibrary() {
+    static SystemLibrary library(L"wtsapi32.dll");
+    return library;
+}
+
 }  // namespace regtweak

@@ -1,5 +1,6 @@
 #pragma once
-// System DLLs the program needs only when a dialog opens or a screen reader first asks for the window.
+// System DLLs the program needs only when a dialog opens, OK is pressed or a screen reader first asks for
+// the window.
 // Importing the common dialogs, COM and accessibility makes every start load them and what they pull in
 // (shell32, winspool, rpcrt4, combase): about a third of the time to the first window under Wine. They
 // are loaded from System32 on first use instead and kept until the program ends, since a dialog or a
@@ -37,5 +38,7 @@ SystemLibrary& CommonDialogLibrary();   // comdlg32.dll
 SystemLibrary& ComLibrary();            // ole32.dll
 SystemLibrary& AccessibilityLibrary();  // oleacc.dll
 SystemLibrary& OleAutomationLibrary();  // oleaut32.dll, for the texts an accessible object hands out
+SystemLibrary&
+SessionLibrary();  // wtsapi32.dll, asked whose the session is only at OK and in the user dialog
 
 }  // namespace regtweak

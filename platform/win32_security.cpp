@@ -67,6 +67,19 @@ bool IsUserAdmin() {
     return ListsGroup(list, wanted);
 }
 
+bool RunsAsLocalSystem() {
+    const UniqueKernelHandle token = OpenToken();
+    if (!token) return false;
+    // TOKEN_USER and the SID after it, aligned for the pointer it starts with.
+    std::vector<DWORD_PTR> buffer(64);
+    DWORD needed = 0;
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(),
+                             static_cast<DWORD>(buffer.size() * sizeof(DWORD_PTR)), &needed))
+        return false;
+    return IsWellKnownSid(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, WinLocalSystemSid) !=
+           0;
+}
+
 std::string GetLogonUserName() {
     wchar_t buffer[kMaxUserNameLength + 1];
     DWORD size = kMaxUserNameLength + 1;

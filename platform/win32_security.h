@@ -9,6 +9,10 @@ namespace regtweak {
 // the local Administrators group, enabled or not. False on every failure.
 bool IsUserAdmin();
 
+// Whether the process runs as SYSTEM (S-1-5-18), as management agents run their commands. False on every
+// failure.
+bool RunsAsLocalSystem();
+
 // The logged-on user's name, or "Unknown" when it cannot be had.
 std::string GetLogonUserName();
 

@@ -42,6 +42,25 @@ private:
     ComPtr<IAccPropServices> services_;
 };
 
+// The control with this id anywhere below the window: the description pane sits inside its frame.
+HWND DescendantWithId(HWND window, int id) {
+    if (const HWND child = GetDlgItem(window, id)) return child;
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != s.id) return TRUE;
+            s.found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 }  // namespace
 
 std::unique_ptr<NameAnnotation> SystemNameAnnotation() {
@@ -62,7 +81,7 @@ void BoxNames::ObjectRequested(HWND window) noexcept {
         return;
     }
     for (const BoxName& box : kBoxNames) {
-        const HWND control = GetDlgItem(window, ControlIdOf(box.control));
+        const HWND control = DescendantWithId(window, ControlIdOf(box.control));
         if (control != nullptr) NameIfBox(control);
     }
 }

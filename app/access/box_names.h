@@ -22,7 +22,8 @@ struct BoxName {
     std::string_view name;
 };
 
-inline constexpr std::array<BoxName, 4> kBoxNames{{
+inline constexpr std::array<BoxName, 5> kBoxNames{{
+    {Control::Memo1, "Описание параметра"},
     {Control::Edit1, "Буквы скрываемых дисков"},
     {Control::Edit3, "Задержка вывода меню, мс"},
     {Control::Edit2, "Время ожидания служб, мс"},

@@ -261,8 +261,7 @@ public:
                 const std::optional<int> item = ItemOf(child);
                 if (!item) return E_INVALIDARG;
                 if (*item < 0) return S_FALSE;
-                return ReturnText(Widen(CheckListChecked(list_, *item) ? kUncheckAction : kCheckAction),
-                                  action);
+                return ReturnText(Widen(DefaultActionOf(list_, *item)), action);
             },
             action);
     }
@@ -427,7 +426,16 @@ private:
         if (item == ListItemIndex(list_)) state |= STATE_SYSTEM_SELECTED;
         // The list draws its focus on the caret item while it has the keyboard focus, selected or not.
         if (HasKeyboardFocus() && item == CaretIndex()) state |= STATE_SYSTEM_FOCUSED;
-        if (CheckListChecked(list_, item)) state |= STATE_SYSTEM_CHECKED;
+        switch (CheckListMark(list_, item)) {
+            case CheckMark::Checked:
+                state |= STATE_SYSTEM_CHECKED;
+                break;
+            case CheckMark::Mixed:
+                state |= STATE_SYSTEM_MIXED;
+                break;
+            case CheckMark::Cleared:
+                break;
+        }
         RECT row{};
         RECT client{};
         RECT shown{};
@@ -476,6 +484,20 @@ private:
 };
 
 }  // namespace
+
+std::string_view DefaultActionOf(HWND list, int index) {
+    const CheckMark next = NextCheckListMark(list, index);
+    if (!CheckListThreeStates(list)) return next == CheckMark::Checked ? kCheckAction : kUncheckAction;
+    switch (next) {
+        case CheckMark::Checked:
+            return kEnableAction;
+        case CheckMark::Cleared:
+            return kDisableAction;
+        case CheckMark::Mixed:
+            break;
+    }
+    return kNotConfiguredAction;
+}
 
 ComPtr<IAccessible> StandardClientObject(HWND window) {
     IAccessible* object = nullptr;

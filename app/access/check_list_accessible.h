@@ -71,5 +71,12 @@ private:
 // The texts of an item's default action, by its mark.
 inline constexpr std::string_view kCheckAction = "Установить";
 inline constexpr std::string_view kUncheckAction = "Снять";
+// On a local policy the action names the state it moves the setting to.
+inline constexpr std::string_view kEnableAction = "Установить \"Включено\"";
+inline constexpr std::string_view kDisableAction = "Установить \"Отключено\"";
+inline constexpr std::string_view kNotConfiguredAction = "Установить \"Не задано\"";
+
+// The default action of the item at index of a check list, as Space would move its mark.
+std::string_view DefaultActionOf(HWND list, int index);
 
 }  // namespace regtweak

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "app/targets/user_targets.h"
 #include "platform/profiles/user_profiles.h"
 #include "settings/load_settings.h"
@@ -7,12 +9,12 @@ namespace {
 
 class RunningUserTarget final : public Target {
 public:
-    RunningUserTarget(RegistryStore& store, const std::string& logonName)
-        : store_(store), caption_(UserCaption(logonName)) {}
+    RunningUserTarget(RegistryStore& store, const std::string& logonName, std::function<bool()> ownsSession)
+        : store_(store), caption_(UserCaption(logonName)), ownsSession_(std::move(ownsSession)) {}
 
     std::string Id() const override { return kRunningUserId; }
     std::string Caption() const override { return caption_; }
-    bool SessionEffects() const override { return true; }
+    bool SessionEffects() const override { return !ownsSession_ || ownsSession_(); }
     RegistryStore& Open() override { return store_; }
     LayerSubject Subject() const override {
         std::string sid = RunningUserSid();
@@ -24,12 +26,14 @@ public:
 private:
     RegistryStore& store_;
     std::string caption_;
+    std::function<bool()> ownsSession_;
 };
 
 }  // namespace
 
-std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, const std::string& logonName) {
-    return std::make_unique<RunningUserTarget>(store, logonName);
+std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, const std::string& logonName,
+                                              std::function<bool()> ownsSession) {
+    return std::make_unique<RunningUserTarget>(store, logonName, std::move(ownsSession));
 }
 
 }  // namespace regtweak

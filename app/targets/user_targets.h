@@ -4,6 +4,7 @@
 // is a Target; the program lists and opens the real ones (win32_user_targets.h), window tests give their own
 // over memory stores.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +33,12 @@ public:
     // GroupBox1's caption while the window shows it.
     virtual std::string Caption() const = 0;
     // Whether OK also tells the running session: only the running user's own settings may change the
-    // session and the shell of the administrator who runs the program.
+    // session and the shell of the administrator who runs the program, and only when the session is that
+    // user's own (not a pupil's session in which a teacher typed an administrator's password).
     virtual bool SessionEffects() const = 0;
+    // A warning to show once, after the window has first loaded the target (nothing held open then);
+    // empty when there is none.
+    virtual std::string Warning() const { return {}; }
     // Makes the registry reachable and gives the store whose per-user root is this target's; opening an
     // open target gives the same store. Throws EUserTargetError with a message naming the user.
     virtual RegistryStore& Open() = 0;
@@ -59,8 +64,10 @@ struct TargetChoice {
 inline constexpr char kRunningUserId[] = "";
 inline constexpr char kDefaultProfileId[] = "*default";
 
-// The running user's own registry: always reachable, nothing to let go of.
-std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, const std::string& logonName);
+// The running user's own registry: always reachable, nothing to let go of. ownsSession says whether the
+// session the program runs in is the running user's own, asked when OK needs it; left empty, it is.
+std::unique_ptr<Target> MakeRunningUserTarget(RegistryStore& store, const std::string& logonName,
+                                              std::function<bool()> ownsSession = {});
 
 class UserTargets {
 public:

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 
+#include "app/session_user.h"
 #include "app/targets/owned_target.h"
+#include "app/targets/people_choices.h"
 #include "app/targets/policy_target.h"
 #include "platform/errors.h"
 #include "platform/policy/local_account.h"
@@ -32,12 +34,14 @@ public:
     using HiveOpener = std::function<UserHive(const std::wstring& mountName)>;
 
     ProfileTarget(ProfileOwnership owned, HiveOpener openHive, std::string subject, std::string caption,
-                  std::string id, LayerSubject layers)
+                  std::string id, LayerSubject layers, std::string warning = {})
         : OwnedTarget(std::move(owned), std::move(caption), std::move(id)),
           openHive_(std::move(openHive)),
           subject_(std::move(subject)),
-          layers_(std::move(layers)) {}
+          layers_(std::move(layers)),
+          warning_(std::move(warning)) {}
 
+    std::string Warning() const override { return warning_; }
     LayerSubject Subject() const override { return layers_; }
 
     RegistryStore& Open() override {
@@ -62,6 +66,7 @@ private:
     HiveOpener openHive_;
     std::string subject_;  // after the word "Профиль"
     LayerSubject layers_;
+    std::string warning_;
     // The store only borrows the hive's root, so it goes first.
     std::optional<UserHive> hive_;
     std::optional<Win32Store> store_;
@@ -84,7 +89,8 @@ std::unique_ptr<Target> OpenProfile(const UserProfile& profile) {
         std::move(owned),
         [profile](const std::wstring& mountName) { return UserHive::OpenProfile(profile, mountName); },
         std::move(subject), UserCaption(profile.ShownName()), profile.sid,
-        LayerSubject{LayerSubject::Kind::Person, LocalPolicyKind::AllUsers, profile.sid, profile.account});
+        LayerSubject{LayerSubject::Kind::Person, LocalPolicyKind::AllUsers, profile.sid, profile.account},
+        RoamingWarning(profile));
 }
 
 std::unique_ptr<Target> OpenDefaultProfile() {
@@ -103,21 +109,9 @@ bool Before(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::vector<TargetChoice> Win32UserTargets::Choices() {
-    const std::string running = RunningUserSid();
-    const std::vector<UserProfile> profiles = ListUserProfiles();
-    // The running user's name comes with the profiles', looked up once and within the same bound.
-    std::vector<TargetChoice> choices{{GetLogonUserName(), kRunningUserId}};
-    std::vector<TargetChoice> others;
-    for (const UserProfile& profile : profiles) {
-        if (profile.sid != running) {
-            others.push_back({profile.ListText(), profile.sid});
-        } else if (!profile.account.empty()) {
-            choices.front().text = profile.account;
-        }
-    }
-    std::stable_sort(others.begin(), others.end(),
-                     [](const TargetChoice& a, const TargetChoice& b) { return Before(a.text, b.text); });
-    choices.insert(choices.end(), others.begin(), others.end());
+    PeopleOnThisComputer people{ListUserProfiles(), RunningUserSid(), GetLogonUserName(),
+                                SessionAccountName()};
+    std::vector<TargetChoice> choices = PeopleChoices(people, &Before);
     choices.push_back({std::string(kDefaultProfileText), kDefaultProfileId});
     for (const GroupPolicyChoice& policy : kGroupPolicyChoices) choices.push_back({policy.text, policy.id});
     return choices;
@@ -128,7 +122,7 @@ std::vector<std::string> Win32UserTargets::UnloadAbandoned() {
 }
 
 std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
-    return MakeRunningUserTarget(runningUser_, GetLogonUserName());
+    return MakeRunningUserTarget(runningUser_, GetLogonUserName(), &RunningUserOwnsSession);
 }
 
 std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {

@@ -26,7 +26,7 @@ void Stroke(HDC dc, std::span<const POINT> grid, int size) {
 
 }  // namespace
 
-UniqueBitmap MakeButtonGlyph(Glyph glyph, UINT dpi) {
+UniqueBitmap MakeButtonGlyph(Glyph glyph, UINT dpi, bool highContrast) {
     const int size = ScaleToDpi(kGlyphSize96, dpi);
     const HDC screen = GetDC(nullptr);
     UniqueBitmap bitmap(CreateCompatibleBitmap(screen, size, size));
@@ -38,7 +38,9 @@ UniqueBitmap MakeButtonGlyph(Glyph glyph, UINT dpi) {
     const RECT all{0, 0, size, size};
     FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
 
-    const COLORREF colour = glyph == Glyph::Ok ? RGB(0, 128, 0) : RGB(192, 0, 0);
+    const COLORREF colour = highContrast         ? GetSysColor(COLOR_BTNTEXT)
+                            : glyph == Glyph::Ok ? RGB(0, 128, 0)
+                                                 : RGB(192, 0, 0);
     UniquePen pen(CreatePen(PS_SOLID, MulDiv(2, size, kGlyphSize96), colour));
     const HGDIOBJ oldPen = SelectObject(dc.get(), pen.get());
     if (glyph == Glyph::Ok) {

@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/newer_system_functions.h"
 #include "app/targets/choose_user_command.h"
+#include "app/targets/target_hold.h"
 #include "app/window/check_list.h"
 #include "platform/win32_text.h"
 #include "resources/resource_ids.h"
@@ -50,8 +51,9 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options)
         throw std::invalid_argument("TForm1 needs the administrator check, the user name and a registry");
     }
     startedOnTarget_ = options_.target != nullptr;
-    target_ = options_.target ? std::move(options_.target)
-                              : MakeRunningUserTarget(*options_.store, options_.logonUserName());
+    target_ = options_.target
+                  ? std::move(options_.target)
+                  : MakeRunningUserTarget(*options_.store, options_.logonUserName(), options_.ownsSession);
     // LoadSettings and the drive-letter display reach the window through Form1 while it is built.
     Form1 = this;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -178,6 +180,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ChooseUserClick();
                 return 0;
             }
+            if (options_.exportDialogs != nullptr && (wParam & 0xFFF0) == kLoadFileCommand) {
+                LoadFileClick();
+                return 0;
+            }
             if (options_.exportDialogs != nullptr &&
                 HandleExportCommand(window, wParam, *this, *options_.exportDialogs,
                                     CheckListThreeStates(ListOf(List::User)))) {
@@ -191,9 +197,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYENDSESSION:
             // Logoff, shutdown or an installer's restart may end the process without another line of it
             // running: another user's hive must not stay mounted, or that user's next logon gets a
-            // temporary profile. Normally nothing is open between a load and OK; this is for the
-            // success message, which OK shows with the target still open.
-            CloseTargetShowingFailure();
+            // temporary profile. Nothing is open between a load and OK; what can be is a hive that
+            // would not unload before.
+            CloseTargetAtSessionEnd();
             return TRUE;
         case WM_ENDSESSION:
             // The session ends: as Cancel, nothing is written.
@@ -252,6 +258,9 @@ bool TForm1::HighContrast() const {
 }
 
 void TForm1::RepaintForColours() {
+    // The glyphs carry the button face's colour of the moment: made again, unless the buttons have not
+    // painted yet and will make them then.
+    if (okGlyph_) ApplyGlyphs();
     RedrawWindow(window_.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
@@ -311,12 +320,14 @@ void TForm1::FormCreate() {
         return;
     }
     LoadSettings();
+    ShowTargetWarning();
 }
 
 void TForm1::LoadSettings() {
+    TargetHold hold = HoldTarget();
     // At start the window holds nothing yet.
-    LoadFrom(target_->Open(), FormState{});
-    ThrowIfClosingFails();
+    LoadFrom(hold.Store(), FormState{});
+    hold.Release();
 }
 
 void TForm1::LoadFrom(RegistryStore& store, FormState start) {

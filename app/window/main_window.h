@@ -18,6 +18,7 @@
 #include "app/form_state.h"
 #include "app/gdi_handles.h"
 #include "app/targets/policy_layers.h"
+#include "app/shutdown_block.h"
 #include "app/targets/user_targets.h"
 #include "app/window/main_window_layout.h"
 #include "platform/registry_store.h"
@@ -25,6 +26,8 @@
 #include "settings/form_port.h"
 
 namespace regtweak {
+
+class TargetHold;
 
 struct FormOptions {
     // The density to lay the window out for. Left empty, the window follows its monitor's DPI.
@@ -44,8 +47,13 @@ struct FormOptions {
     // Whose registry the window starts on, open for its first loading. Left empty, the running user's
     // (store, with logonUserName in the caption).
     std::unique_ptr<Target> target;
+    // Whether the session is the running user's own, for that start target: OK changes the session only
+    // then. Left empty, it is.
+    std::function<bool()> ownsSession{};
     // Where the value boxes' accessible names go. Left empty, to the system's annotation service.
     BoxNames::Factory nameAnnotation;
+    // How a hive that will not unload at the end of the session is named to Windows.
+    ShutdownBlockCalls shutdownBlock{};
     // Where the other local policies are read from, to say what they set for the selected setting
     // (policy_layers.h); it outlives the window. Left empty, nothing is said of them.
     LayerMachine* layerMachine = nullptr;
@@ -87,6 +95,8 @@ public:
     void Edit3KeyPress(wchar_t& key);
     // The system menu's "Выбрать пользователя...".
     void ChooseUserClick();
+    // The system menu's "Загрузить из файла...": a saved file shown in the window, written by OK.
+    void LoadFileClick();
 
     // What the window says under the description of the setting at index in list, in the description
     // pane and in the item's accessible description; empty for nothing.
@@ -156,12 +166,19 @@ private:
     void UpdateValueEditors();
     // The description pane for the selected item of list, with its note.
     void ShowDescription(List list);
-    // Lets go of what the target holds open; a failure is thrown (ThrowIfClosingFails) or shown
-    // (CloseTargetShowingFailure), never dropped.
-    void ThrowIfClosingFails();
+    // The current target (or another) held open for one piece of work: let go of on every way out, a
+    // failure to let go on the way out of an exception shown in the error box.
+    TargetHold HoldTarget();
+    TargetHold HoldTarget(Target& target);
+    // Lets go of what the target holds open; a failure is shown, never dropped.
     void CloseTargetShowingFailure() noexcept;
-    // The window as at start-up, then loaded from the current target.
-    void ReloadFromTarget();
+    // At the end of the session: as CloseTargetShowingFailure, with the reason for holding the session up
+    // given to Windows while the error box is on the screen.
+    void CloseTargetAtSessionEnd() noexcept;
+    // The window as at start-up, then loaded from the held current target.
+    void ReloadFromTarget(const TargetHold& hold);
+    // What the target says about itself once, when the window has first loaded it (a roaming profile).
+    void ShowTargetWarning();
 
     // The control's window, or null for a value editor not made yet.
     HWND CreatedControl(Control control) const { return controls_[static_cast<std::size_t>(control)]; }

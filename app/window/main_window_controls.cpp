@@ -233,8 +233,8 @@ void TForm1::ApplyFont() {
 }
 
 void TForm1::ApplyGlyphs() {
-    okGlyph_ = MakeButtonGlyph(Glyph::Ok, dpi_);
-    cancelGlyph_ = MakeButtonGlyph(Glyph::Cancel, dpi_);
+    okGlyph_ = MakeButtonGlyph(Glyph::Ok, dpi_, HighContrast());
+    cancelGlyph_ = MakeButtonGlyph(Glyph::Cancel, dpi_, HighContrast());
     SendMessageW(CreatedControl(Control::BitBtn1), BM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(okGlyph_.get()));
     SendMessageW(CreatedControl(Control::BitBtn2), BM_SETIMAGE, IMAGE_BITMAP,

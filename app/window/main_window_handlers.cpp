@@ -5,6 +5,7 @@
 
 #include "app/hex_code.h"
 #include "app/setting_change.h"
+#include "app/targets/target_hold.h"
 #include "app/window/check_list.h"
 #include "app/window/descriptions.h"
 #include "app/window/main_window.h"
@@ -101,11 +102,13 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::BitBtn1Click() {
-    // The target stays open for the writes, the reload and the success message, after which the program
-    // ends. No guard: the first failure leaves the window open with what the user chose, and is shown,
-    // and the target is let go of.
-    RegistryStore& store = target_->Open();
-    try {
+    // The target is held for the writes and the reload only: every box after them, the success message
+    // and the error box alike, waits for its click with the target let go of. A hive that will not
+    // unload is reported in place of success, and the window stays with what the user chose.
+    SessionSettings session;
+    {
+        TargetHold hold = HoldTarget();
+        RegistryStore& store = hold.Store();
         {
             // The writer goes on from the registry access object a loading leaves behind; the window's own
             // loading let go of its keys with the target, so a loading of nothing but the state gives it.
@@ -123,21 +126,18 @@ void TForm1::BitBtn1Click() {
         }
         // What the session takes is the state just written, before the reload can change what the window
         // shows.
-        const SessionSettings session = SessionSettingsOf(ChooseAllSettings(*this));
+        session = SessionSettingsOf(ChooseAllSettings(*this));
         LoadFrom(target_->Commit(), FormStateOf(*this));
-        // The registry holds the choice now; the running shell and session are told without writing it
-        // again. Another user's settings must never change the session of the administrator who runs
-        // the program.
-        if (target_->SessionEffects()) {
-            ApplyToSession(session);
-            BroadcastPolicyChange();
-        }
-        dialogs_.ShowMessage("Данные были успешно сохранены");
-    } catch (...) {
-        CloseTargetShowingFailure();
-        throw;
+        hold.Release();
     }
-    CloseTargetShowingFailure();
+    // The registry holds the choice now; the running shell and session are told without writing it
+    // again. Another user's settings must never change the session of the administrator who runs the
+    // program, nor may the administrator's own change the session of the person whose desktop it is.
+    if (target_->SessionEffects()) {
+        ApplyToSession(session);
+        BroadcastPolicyChange();
+    }
+    dialogs_.ShowMessage("Данные были успешно сохранены");
     Terminate();
 }
 

@@ -2,7 +2,9 @@
 // user's registry when the window moves on or the program ends.
 #include "app/application.h"
 #include "app/export_commands.h"
+#include "app/shutdown_block.h"
 #include "app/targets/choose_user_command.h"
+#include "app/targets/target_hold.h"
 #include "app/window/main_window.h"
 #include "platform/errors.h"
 #include "platform/win32_text.h"
@@ -47,30 +49,54 @@ void TForm1::ChooseUserClick() {
     // The same target is only read again.
     if (choices[*chosen].id != currentId) {
         // The new target is opened before the old one is let go of, so that a failure leaves the window
-        // where it was.
+        // where it was; it is let go of again on the way out of that failure.
         std::unique_ptr<Target> next = options_.userTargets->Open(choices[*chosen]);
-        next->Open();
-        if (std::string failure = target_->Close(); !failure.empty()) {
-            if (std::string second = next->Close(); !second.empty()) failure += "\n\n" + second;
-            throw EUserTargetError(failure);
-        }
+        TargetHold trial = HoldTarget(*next);
+        if (std::string failure = target_->Close(); !failure.empty()) throw EUserTargetError(failure);
         target_ = std::move(next);
+        ReloadFromTarget(trial);
+        trial.Release();
+    } else {
+        TargetHold hold = HoldTarget();
+        ReloadFromTarget(hold);
+        hold.Release();
     }
-    ReloadFromTarget();
+    ShowTargetWarning();
 }
 
-void TForm1::ReloadFromTarget() {
-    RegistryStore& store = target_->Open();
+void TForm1::ReloadFromTarget(const TargetHold& hold) {
     // As at start-up: what the other user has not set must not keep the marks of the one before.
     ClearForm(*this);
     DriveLetters.clear();
-    LoadFrom(store, FormState{});
+    LoadFrom(hold.Store(), FormState{});
     UpdateValueEditors();
-    ThrowIfClosingFails();
 }
 
-void TForm1::ThrowIfClosingFails() {
-    if (const std::string failure = target_->Close(); !failure.empty()) throw EUserTargetError(failure);
+TargetHold TForm1::HoldTarget() {
+    return HoldTarget(*target_);
+}
+
+TargetHold TForm1::HoldTarget(Target& target) {
+    return TargetHold(target, [this](const std::string& failure) {
+        RunHandler(dialogs_, [&] { dialogs_.ShowError(failure); });
+    });
+}
+
+void TForm1::ShowTargetWarning() {
+    if (const std::string warning = target_->Warning(); !warning.empty()) dialogs_.ShowMessage(warning);
+}
+
+void TForm1::CloseTargetAtSessionEnd() noexcept {
+    RunHandler(dialogs_, [this] {
+        const std::string failure = target_->Close();
+        if (failure.empty()) return;
+        // The box holds the logoff up while it waits for its click: Windows lists the program with the
+        // reason, so the person can cancel the logoff and deal with the hive first. Windows shows the
+        // reason for a moment only: its first line, which names the profile, is enough.
+        const ShutdownBlock block(window_.get(), failure.substr(0, failure.find('\n')),
+                                  options_.shutdownBlock);
+        dialogs_.ShowError(failure);
+    });
 }
 
 void TForm1::CloseTargetShowingFailure() noexcept {

@@ -60,6 +60,9 @@ ProfileListEntry ReadEntry(HKEY list, std::wstring_view key) {
     if (RegGetValueW(opened.get(), nullptr, L"State", RRF_RT_REG_DWORD, nullptr, &state, &size) ==
         ERROR_SUCCESS)
         entry.state = state;
+    std::wstring central;
+    if (ReadExpandedText(opened.get(), L"CentralProfile", central) == ERROR_SUCCESS)
+        entry.centralProfile = Narrow(central);
     return entry;
 }
 

@@ -17,6 +17,8 @@ struct ProfileListEntry {
     std::string key;
     std::string folder;       // ProfileImagePath, environment variables expanded; empty when it has none
     std::uint32_t state = 0;  // State, 0 when it has none
+    // CentralProfile: where a roaming profile's copy on a server is; empty for a profile kept only here.
+    std::string centralProfile;
 };
 
 // State's bit for a temporary profile, which Windows deletes at logoff. State is a bit mask Microsoft

@@ -63,7 +63,17 @@ UserHive UserHive::OpenProfile(const UserProfile& profile, const std::wstring& m
     UniqueKey loaded;
     const LSTATUS status =
         RegOpenKeyExW(HKEY_USERS, Widen(profile.sid).c_str(), 0, KEY_ALL_ACCESS, loaded.put());
-    if (status == ERROR_SUCCESS) return UserHive(subject, std::move(loaded), std::nullopt);
+    if (status == ERROR_SUCCESS) {
+        // Loaded means logged on (or held by a service as it is): Windows throws a mandatory profile's
+        // changes away at logoff, so whatever is written now is lost then.
+        if (profile.mandatory) {
+            throw EUserTargetError("Пользователь " + Quoted(profile.ShownName()) +
+                                   " сейчас вошёл в систему с обязательным профилем: при выходе Windows не "
+                                   "сохраняет изменений такого профиля, и записанное пропадёт. Измените "
+                                   "профиль, когда пользователь выйдет из системы.");
+        }
+        return UserHive(subject, std::move(loaded), std::nullopt);
+    }
     // Only a hive nobody has loaded may be mounted from its file: any other failure would make the mount
     // fail as well, with a reason that is not the real one.
     if (status != ERROR_FILE_NOT_FOUND) {

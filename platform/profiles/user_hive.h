@@ -17,6 +17,7 @@ namespace regtweak {
 class UserHive {
 public:
     // Each throws EUserTargetError with a Russian message that names the user and the system's reason.
+    // A mandatory profile whose user is logged on is refused: its changes would be lost at logoff.
     static UserHive OpenProfile(const UserProfile& profile, const std::wstring& mountName);
     static UserHive OpenDefaultProfile(const std::wstring& mountName);
 

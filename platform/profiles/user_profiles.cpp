@@ -59,6 +59,13 @@ using Deadline = std::chrono::steady_clock::time_point;
            " временный профиль: Windows удаляет его при выходе из системы, и настройки в нём не сохранятся.");
 }
 
+// Windows loads a roaming mandatory profile from the server at every logon and writes nothing back.
+[[noreturn]] void RefuseRoamingMandatory(std::string_view given) {
+    Refuse("Профиль пользователя " + Quoted(given) +
+           " обязательный и перемещаемый: при каждом входе Windows берёт его с сервера и не сохраняет "
+           "изменений, сделанных на этом компьютере. Измените профиль на сервере.");
+}
+
 bool IsBackupKey(std::string_view key) {
     return key.size() > kBackupSuffix.size() &&
            EqualAsciiNoCase(key.substr(key.size() - kBackupSuffix.size()), kBackupSuffix);
@@ -96,6 +103,7 @@ UserProfile UnnamedProfile(const ProfileListEntry& entry) {
     UserProfile profile;
     profile.sid = entry.key;
     profile.folder = entry.folder;
+    profile.centralProfile = entry.centralProfile;
     const bool separated = profile.folder.ends_with('\\') || profile.folder.ends_with('/');
     const std::string stem = profile.folder + (separated ? "" : "\\");
     profile.hiveFile = stem + "NTUSER.DAT";
@@ -130,9 +138,16 @@ const ProfileListEntry* UsableEntry(std::string_view given, const std::string& s
     return nullptr;
 }
 
-UserProfile ProfileWithName(const ProfileListEntry& entry, const std::shared_ptr<const AccountLookup>& lookup,
-                            Deadline deadline) {
+// The profile of a usable entry, refused when Windows would keep none of the changes made to it.
+UserProfile WorkableProfile(std::string_view given, const ProfileListEntry& entry) {
     UserProfile profile = UnnamedProfile(entry);
+    if (profile.mandatory && !profile.centralProfile.empty()) RefuseRoamingMandatory(given);
+    return profile;
+}
+
+UserProfile ProfileWithName(std::string_view given, const ProfileListEntry& entry,
+                            const std::shared_ptr<const AccountLookup>& lookup, Deadline deadline) {
+    UserProfile profile = WorkableProfile(given, entry);
     return Named(std::move(profile), LookUpSidsUntil({entry.key}, lookup, deadline).front());
 }
 
@@ -174,7 +189,7 @@ UserProfile FindBySid(std::string_view given, const std::vector<ProfileListEntry
     }
     if (!IsPeoplesSid(sid)) RefuseNotAUser(given);
     if (const ProfileListEntry* entry = UsableEntry(given, sid, entries))
-        return ProfileWithName(*entry, lookup, deadline);
+        return ProfileWithName(given, *entry, lookup, deadline);
     RefuseWithoutProfile(given, LookUpSidsUntil({sid}, lookup, deadline).front());
 }
 
@@ -217,14 +232,14 @@ UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntr
     }
     if (matches.size() == 1) {
         if (const ProfileListEntry* entry = UsableEntry(given, matches.front().sid, entries))
-            return Named(UnnamedProfile(*entry), matches.front());
+            return Named(WorkableProfile(given, *entry), matches.front());
         RefuseNoProfileHere(given);
     }
     const AccountAnswer answer = lookup->ByName(std::string(given));
     if (answer.Resolved()) {
         if (answer.kind == AccountKind::User && IsPeoplesSid(answer.sid)) {
             if (const ProfileListEntry* entry = UsableEntry(given, answer.sid, entries))
-                return ProfileWithName(*entry, lookup, deadline);
+                return ProfileWithName(given, *entry, lookup, deadline);
         }
         RefuseWithoutProfile(given, answer);
     }
@@ -269,6 +284,14 @@ UserProfile FindUserProfile(std::string_view account, const std::shared_ptr<cons
     if (account.size() >= 4 && EqualAsciiNoCase(account.substr(0, 4), "S-1-"))
         return FindBySid(account, entries, lookup, deadline);
     return FindByName(account, entries, lookup, deadline);
+}
+
+std::string RoamingWarning(const UserProfile& profile) {
+    if (profile.centralProfile.empty()) return {};
+    return "Профиль пользователя " + Quoted(profile.ShownName()) +
+           " перемещаемый: его копия хранится на сервере (" + profile.centralProfile +
+           "). Если при следующем входе этого пользователя копия на сервере окажется новее, Windows возьмёт "
+           "её, и изменения, сделанные здесь, пропадут.";
 }
 
 std::string AccountNameOf(std::string_view sid, bool withDomain) {

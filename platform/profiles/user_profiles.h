@@ -19,6 +19,9 @@ struct UserProfile {
     std::string folder;    // the profile's folder, environment variables expanded
     std::string hiveFile;  // the hive to mount: <folder>\NTUSER.DAT, or <folder>\NTUSER.MAN (mandatory)
     bool mandatory = false;
+    // Where a roaming profile's copy on a server is (ProfileList's CentralProfile); empty when it has none.
+    // At that user's next logon Windows takes the server's copy when it is newer than this one.
+    std::string centralProfile;
     std::string account;  // "DOMAIN\name"; empty when the SID does not resolve (in time, or at all)
     std::string name;     // "name"; empty likewise
 
@@ -47,10 +50,15 @@ std::vector<UserProfile> ListUserProfiles(
 // is not a person's account (a system or service account, a group, a computer, an SDDL alias such as
 // "SY"), when a text beginning with S-1- is not a SID, when a name matches several accounts with a
 // profile here, when the account is unknown or has no profile here, when its profile is only reachable
-// through a ".bak" entry, when its profile is temporary, and when the list of profiles cannot be read.
+// through a ".bak" entry, when its profile is temporary, when it is mandatory and roaming (Windows loads
+// the server's copy at every logon and keeps no change made here), and when the list of profiles cannot
+// be read.
 UserProfile FindUserProfile(std::string_view account,
                             const std::shared_ptr<const AccountLookup>& lookup = SystemAccountLookup(),
                             std::chrono::milliseconds bound = kNameLookupBound);
+
+// The warning for a roaming profile, to be shown before its settings are changed; empty for any other.
+std::string RoamingWarning(const UserProfile& profile);
 
 // The SID of the user this process runs as; empty when it cannot be had.
 std::string RunningUserSid();

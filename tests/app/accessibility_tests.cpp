@@ -174,6 +174,19 @@ TEST_F(AccessibilityTest, StatesFollowTheMarksTheSelectionAndTheCaret) {
     EXPECT_EQ(selection.lVal, 6);
 }
 
+TEST_F(AccessibilityTest, ItemsScrolledOutOfTheListAreOffscreen) {
+    Open();
+    const ComPtr<IAccessible> user = ObjectOf(Get(Control::User));
+    ASSERT_TRUE(user);
+    constexpr long kHidden = STATE_SYSTEM_OFFSCREEN | STATE_SYSTEM_INVISIBLE;
+    EXPECT_EQ(StateOf(*user, 1) & kHidden, 0);
+    EXPECT_EQ(StateOf(*user, 29) & kHidden, kHidden);
+    SendMessageW(Get(Control::User), LB_SETTOPINDEX, 28, 0);
+    Pump();
+    EXPECT_EQ(StateOf(*user, 1) & kHidden, kHidden);
+    EXPECT_EQ(StateOf(*user, 29) & kHidden, 0);
+}
+
 // A top-level window of another thread, brought to the front there, as another program's comes.
 class WindowInFront {
 public:

@@ -64,7 +64,8 @@ class BoxNameTest : public WindowTest {
 protected:
     // Typed out by hand, not taken from the program's table.
     Names ExpectedNames() const {
-        return Sorted({{Get(Control::Edit1), "Буквы скрываемых дисков"},
+        return Sorted({{Get(Control::Memo1), "Описание параметра"},
+                       {Get(Control::Edit1), "Буквы скрываемых дисков"},
                        {Get(Control::Edit3), "Задержка вывода меню, мс"},
                        {Get(Control::Edit2), "Время ожидания служб, мс"},
                        {Get(Control::ListBox1), "Разрешённые программы"}});
@@ -98,8 +99,8 @@ TEST_F(BoxNameTest, TheBoxesWithoutALabelAreNamedWhenAScreenReaderFirstAsks) {
     }
     // The names are taken off the boxes that still exist.
     std::sort(log.cleared.begin(), log.cleared.end());
-    std::vector<HWND> boxes{Get(Control::Edit1), Get(Control::Edit2), Get(Control::Edit3),
-                            Get(Control::ListBox1)};
+    std::vector<HWND> boxes{Get(Control::Memo1), Get(Control::Edit1), Get(Control::Edit2),
+                            Get(Control::Edit3), Get(Control::ListBox1)};
     std::sort(boxes.begin(), boxes.end());
     EXPECT_EQ(log.cleared, boxes);
 }
@@ -123,13 +124,14 @@ TEST_F(BoxNameTest, AFailureIsKeptAndTheOtherBoxesAreNamedAllTheSame) {
         constexpr const char* kWhich = "Разрешённые программы: ";
         EXPECT_EQ(boxNames.Failure().rfind(kWhich, 0), 0U) << boxNames.Failure();
         EXPECT_GT(boxNames.Failure().size(), std::strlen(kWhich)) << "no reason given";
-        EXPECT_EQ(Sorted(log.names), Sorted({{Get(Control::Edit1), "Буквы скрываемых дисков"},
+        EXPECT_EQ(Sorted(log.names), Sorted({{Get(Control::Memo1), "Описание параметра"},
+                                             {Get(Control::Edit1), "Буквы скрываемых дисков"},
                                              {Get(Control::Edit3), "Задержка вывода меню, мс"},
                                              {Get(Control::Edit2), "Время ожидания служб, мс"}}));
     }
     // A name never given is never taken off.
     EXPECT_EQ(std::count(log.cleared.begin(), log.cleared.end(), Get(Control::ListBox1)), 0);
-    EXPECT_EQ(log.cleared.size(), 3U);
+    EXPECT_EQ(log.cleared.size(), 4U);
 }
 
 // The control a screen reader asks first: each row reaches the window through another window procedure.

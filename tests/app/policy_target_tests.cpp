@@ -204,6 +204,79 @@ TEST_F(PolicyTarget, AFileThatCannotBeReadOrWrittenIsSaidAndLeftWhole) {
     EXPECT_EQ(Text(Path("GroupPolicyUsers\\S-1-5-32-544\\User\\Registry.pol")), foreignPol);
 }
 
+// Another tool changes the files while the window is open: OK merges into them as they are when it
+// writes, or refuses and writes nothing where they no longer read.
+TEST_F(PolicyTarget, FilesChangedAfterLoadingAreMergedIntoAsTheyAreAtOk) {
+    using testing::Dword;
+    using testing::Encoded;
+    using testing::Joined;
+    using testing::PolHeader;
+    const std::u16string explorer = u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+    const testing::Bytes a = Encoded({u"Software\\Policies\\Vendor", u"A", 4, Dword(1)});
+    const testing::Bytes b = Encoded({u"Software\\Policies\\Vendor", u"B", 4, Dword(2)});
+    const testing::Bytes noRun = Encoded({explorer, u"NoRun", 4, Dword(1)});
+    const testing::Bytes noFind = Encoded({explorer, u"NoFind", 4, Dword(1)});
+    const auto text = [](const testing::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    struct Case {
+        const char* name;
+        testing::Bytes changedTo;  // the file after the other tool; empty: left alone
+        std::string gptIniChangedTo;
+        testing::Bytes expected;  // empty: OK is refused and the file stays as the other tool left it
+        std::string expectedGptIni;
+    };
+    const std::string raised = "[General]\r\nVersion=196608\r\n";
+    const Case cases[] = {
+        {"an entry added", Joined({PolHeader(), a, b, noRun}), "", Joined({PolHeader(), a, b, noRun, noFind}),
+         ""},
+        {"an entry removed", Joined({PolHeader(), noRun}), "", Joined({PolHeader(), noRun, noFind}), ""},
+        {"the file damaged", Joined({PolHeader(), a, {0x5B, 0}}), "", {}, ""},
+        {"gpt.ini raised",
+         {},
+         "[General]\r\nVersion=131072\r\n",
+         Joined({PolHeader(), a, noRun, noFind}),
+         raised},
+    };
+    FakeMachine machine(Sys());
+    const std::filesystem::path pol = Path("GroupPolicyUsers\\S-1-5-32-545\\User\\Registry.pol");
+    const std::filesystem::path ini = Path("GroupPolicyUsers\\S-1-5-32-545\\gpt.ini");
+    for (const Case& c : cases) {
+        WriteBytes(pol, text(Joined({PolHeader(), a, noRun})));
+        WriteBytes(ini, "[General]\r\nVersion=65536\r\n");
+        const std::unique_ptr<Target> target = OpenLocalPolicy(machine, LocalPolicyKind::NonAdministrators);
+        target->Open();  // the window's loading
+        ASSERT_EQ(target->Close(), "");
+        if (!c.changedTo.empty()) WriteBytes(pol, text(c.changedTo));
+        if (!c.gptIniChangedTo.empty()) WriteBytes(ini, c.gptIniChangedTo);
+        if (c.expected.empty()) {
+            EXPECT_THROW(SetNoFind(*target), EUserTargetError) << c.name;
+            EXPECT_EQ(Text(pol), text(c.changedTo)) << c.name;
+            continue;
+        }
+        SetNoFind(*target);
+        EXPECT_EQ(Text(pol), text(c.expected)) << c.name;
+        const std::string gpt = Text(ini);
+        EXPECT_NE(gpt.find(c.expectedGptIni.empty() ? "Version=131072" : "Version=196608"), std::string::npos)
+            << c.name << ": " << gpt;
+    }
+    // Changed in the moment between OK's reading and its writing: refused, and the other tool's file stays.
+    WriteBytes(pol, text(Joined({PolHeader(), noRun})));
+    const std::unique_ptr<Target> target = OpenLocalPolicy(machine, LocalPolicyKind::NonAdministrators);
+    {
+        SettingsRegistry registry(target->Open());
+        registry.SelectRoot(PredefinedRoot::CurrentUser);
+        ASSERT_TRUE(registry.OpenPath(kExplorer, true));
+        registry.WriteDword("NoFind", 1);
+    }
+    WriteBytes(pol, text(Joined({PolHeader(), b, noRun})));
+    try {
+        target->Commit();
+        ADD_FAILURE() << "OK wrote over a file changed since it read it";
+    } catch (const EUserTargetError& e) {
+        EXPECT_NE(std::string(e.what()).find("изменила другая программа"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Text(pol), text(Joined({PolHeader(), b, noRun})));
+}
+
 TEST_F(PolicyTarget, ARegistryPolThatWasNotThereIsGoneAgainWhenGptIniCannotBeWritten) {
     FakeMachine machine(Sys());
     WriteBytes(Path("GroupPolicy\\gpt.ini"), "[General]\r\nVersion=0\r\n");

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/export_commands.h"
+#include "app/session_user.h"
 #include "app/targets/choose_user_command.h"
+#include "app/targets/people_choices.h"
 #include "platform/errors.h"
 #include "tests/support/policy_listener.h"
 #include "window_fixture.h"
@@ -33,18 +35,28 @@ struct FakeUser {
     bool mounted = false;  // between Open and a Close that worked
     int mounts = 0;
     int refusedCloses = 0;
-    int failingCloses = 0;  // how many closes fail before one works, whatever handles are open
+    int failingCloses = 0;       // how many closes fail before one works, whatever handles are open
+    bool failingCommit = false;  // OK's reload fails, as a target that puts its writes elsewhere can
+    bool failingAccess = false;  // every call into the registry is refused
+    std::string warning;
 };
 
 class FakeTarget final : public Target {
 public:
     FakeTarget(FakeUser& user, std::string caption) : user_(user), caption_(std::move(caption)) {
         user_.owned = true;
+        user_.store.SetFaultHook(
+            [&user](const StoreCallInfo&) { return user.failingAccess ? kAccessDenied : 0; });
     }
     ~FakeTarget() override { user_.owned = false; }
     std::string Id() const override { return user_.sid; }
     std::string Caption() const override { return caption_; }
     bool SessionEffects() const override { return false; }
+    std::string Warning() const override { return user_.warning; }
+    RegistryStore& Commit() override {
+        if (user_.failingCommit) throw EUserTargetError("Не удалось прочитать записанное.");
+        return Open();
+    }
     RegistryStore& Open() override {
         if (!user_.mounted) ++user_.mounts;
         user_.mounted = true;
@@ -98,6 +110,7 @@ class NoExports final : public ExportDialogs {
 public:
     std::optional<std::string> ChooseRegFile(HWND) override { return std::nullopt; }
     std::optional<std::string> ChoosePolicyFolder(HWND) override { return std::nullopt; }
+    std::optional<std::string> ChooseFileToLoad(HWND) override { return std::nullopt; }
     void Tell(HWND, std::string_view) override {}
 };
 
@@ -129,11 +142,12 @@ TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSetting
     Open();
     const HMENU menu = GetSystemMenu(Form().Handle(), FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 4);
-    EXPECT_EQ(GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
-    EXPECT_EQ(GetMenuItemID(menu, count - 3), kChooseUserCommand);
-    EXPECT_EQ(GetMenuItemID(menu, count - 2), kExportRegCommand);
-    EXPECT_EQ(GetMenuItemID(menu, count - 1), kExportPolicyCommand);
+    ASSERT_GE(count, 5);
+    EXPECT_EQ(GetMenuState(menu, count - 5, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuItemID(menu, count - 4), kChooseUserCommand);
+    EXPECT_EQ(GetMenuItemID(menu, count - 3), kExportRegCommand);
+    EXPECT_EQ(GetMenuItemID(menu, count - 2), kExportPolicyCommand);
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), kLoadFileCommand);
     wchar_t text[64] = {};
     GetMenuStringW(menu, kChooseUserCommand, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(Narrow(text), "Выбрать пользователя...");
@@ -279,21 +293,136 @@ TEST_F(UserChoice, AHiveThatWillNotUnloadIsReportedEachTimeAndTheWindowStaysOnIt
     EXPECT_EQ(dialogs_.errors.size(), 2u);
 }
 
-TEST_F(UserChoice, TheSessionEndingWhileTheSuccessMessageIsOpenLeavesNothingMounted) {
+TEST_F(UserChoice, TheSuccessMessageWaitsWithNothingMountedAndTheSessionMayEndMeanwhile) {
     startTarget_ = targets_.Open(targets_.Choices()[1]);
     Open();
-    // OK shows its message with the target open; the session ends while it is on the screen.
+    // The pupil may log on (or the session end) while the message is on the screen: by then OK has
+    // written, read back and let go of the hive.
     dialogs_.onMessage = [this] {
-        EXPECT_TRUE(targets_.pupil.mounted);
+        EXPECT_FALSE(targets_.pupil.mounted)
+            << "the success message waits for its click with the hive mounted";
+        EXPECT_EQ(targets_.pupil.mounts, 2) << "OK did not mount the hive for its writes";
         EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
-        EXPECT_FALSE(targets_.pupil.mounted) << "the hive stayed mounted into the end of the session";
         SendMessageW(Form().Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     };
     Form().SetChecked(List::User, 6, true);
     Click(Control::BitBtn1);
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Данные были успешно сохранены"});
     EXPECT_TRUE(quit_);
     EXPECT_FALSE(targets_.pupil.mounted);
     EXPECT_TRUE(dialogs_.errors.empty());
+    const auto written = targets_.pupil.store.GetValue(targets_.pupil.Root() + kExplorer, "NoFind");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->data, DwordData(1));
+}
+
+TEST_F(UserChoice, EveryErrorBoxOfOkWaitsWithNothingMounted) {
+    // OK's writes refused, then its reload failing (as a target that puts its writes elsewhere can): one
+    // guard lets go of the hive before the box, whichever step threw.
+    std::vector<bool> mountedAtBox;
+    const auto watchBox = [&] { dialogs_.onError = [&] { mountedAtBox.push_back(targets_.pupil.mounted); }; };
+    startTarget_ = targets_.Open(targets_.Choices()[1]);
+    Open();
+    Form().SetChecked(List::User, 6, true);
+    targets_.pupil.failingAccess = true;
+    watchBox();
+    Click(Control::BitBtn1);
+    targets_.pupil.failingAccess = false;
+    targets_.pupil.failingCommit = true;
+    watchBox();
+    Click(Control::BitBtn1);
+    ASSERT_EQ(dialogs_.errors.size(), 2u) << "a step meant to fail did not";
+    EXPECT_EQ(dialogs_.errors.back(), "Не удалось прочитать записанное.");
+    EXPECT_EQ(mountedAtBox, (std::vector<bool>{false, false}));
+    EXPECT_EQ(targets_.pupil.mounts, 3) << "OK did not mount the hive each time";
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_FALSE(quit_);
+    EXPECT_EQ(targets_.pupil.refusedCloses, 0) << "a key was still open when the hive was let go of";
+}
+
+TEST_F(UserChoice, AHiveThatWillNotUnloadAfterOkIsReportedInPlaceOfSuccessAndNamedToTheSessionEnd) {
+    std::vector<std::wstring> reasons;
+    static std::vector<std::wstring>* given = nullptr;
+    static int withdrawn = 0;
+    given = &reasons;
+    withdrawn = 0;
+    shutdownBlock_ = {[](HWND, LPCWSTR reason) -> BOOL {
+                          given->emplace_back(reason);
+                          return TRUE;
+                      },
+                      [](HWND) -> BOOL {
+                          ++withdrawn;
+                          return TRUE;
+                      }};
+    startTarget_ = targets_.Open(targets_.Choices()[1]);
+    Open();
+    const std::string refused = "Не удалось выгрузить профиль пользователя \"S-1-5-21-7-7-7-1001\".";
+    targets_.pupil.failingCloses = 2;
+    Form().SetChecked(List::User, 6, true);
+    Click(Control::BitBtn1);
+    EXPECT_EQ(dialogs_.errors, std::vector<std::string>{refused});
+    EXPECT_TRUE(dialogs_.messages.empty()) << "success was said of a hive that stays mounted";
+    EXPECT_FALSE(quit_);
+    EXPECT_TRUE(targets_.pupil.mounted);
+    EXPECT_TRUE(reasons.empty()) << "a reason was given outside the end of a session";
+
+    // The session ends with it still mounted: Windows is told why while the box says it.
+    std::vector<std::wstring> reasonsAtBox;
+    dialogs_.onError = [&] {
+        reasonsAtBox = reasons;
+        EXPECT_EQ(withdrawn, 0) << "the reason was withdrawn before the box was answered";
+    };
+    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    EXPECT_EQ(dialogs_.errors, (std::vector<std::string>{refused, refused}));
+    EXPECT_EQ(reasonsAtBox, std::vector<std::wstring>{Widen(refused)});
+    EXPECT_EQ(withdrawn, 1);
+    // Once it unloads, the end of the session has nothing to say.
+    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(dialogs_.errors.size(), 2u);
+    EXPECT_EQ(reasons.size(), 1u);
+    given = nullptr;
+}
+
+TEST_F(UserChoice, TheTargetsWarningIsShownOnceLoadedWithNothingMounted) {
+    const std::string warning = "Профиль пользователя \"pupil\" перемещаемый.";
+    targets_.pupil.warning = warning;
+    std::vector<bool> mountedAtMessage;
+    std::vector<bool> loadedAtMessage;
+    const auto watchMessage = [&] {
+        dialogs_.onMessage = [&] {
+            mountedAtMessage.push_back(targets_.pupil.mounted);
+            // The window may not be handed out yet: it is still being built at start.
+            loadedAtMessage.push_back(Form1->Checked(List::User, 0));
+        };
+    };
+    watchMessage();
+    startTarget_ = targets_.Open(targets_.Choices()[1]);
+    Open();
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{warning});
+    ChooseUser(0);
+    EXPECT_EQ(dialogs_.messages.size(), 1u) << "the running user was warned about the pupil's profile";
+    watchMessage();
+    ChooseUser(1);
+    EXPECT_EQ(dialogs_.messages, (std::vector<std::string>{warning, warning}));
+    EXPECT_EQ(mountedAtMessage, (std::vector<bool>{false, false}));
+    EXPECT_EQ(loadedAtMessage, (std::vector<bool>{true, true})) << "the warning came before the settings";
+}
+
+TEST_F(UserChoice, OkInAnotherUsersSessionLeavesThatSessionAlone) {
+    // An administrator's password typed into a pupil's session: the program runs as the administrator
+    // and writes the administrator's settings, but the session and its shell are the pupil's.
+    ownsSession_ = [] { return false; };
+    Open();
+    Form().SetChecked(List::User, 6, true);
+    const testing::PolicyListener listener;
+    Click(Control::BitBtn1);
+    EXPECT_FALSE(listener.HeardPolicy()) << "the pupil's shell was told of the administrator's settings";
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Данные были успешно сохранены"});
+    EXPECT_TRUE(quit_);
+    const auto written = store_.GetValue(std::string("HKCU") + kExplorer, "NoFind");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->data, DwordData(1));
 }
 
 TEST_F(UserChoice, TheSessionEndingBetweenLoadAndOkWritesNothing) {
@@ -308,6 +437,84 @@ TEST_F(UserChoice, TheSessionEndingBetweenLoadAndOkWritesNothing) {
     EXPECT_FALSE(targets_.pupil.mounted);
     EXPECT_EQ(targets_.pupil.store.Snapshot(), before) << "the choices were written as the session ended";
 }
+
+// The test runs in its own user's session, on Windows as under Wine: the session's user is found, and it
+// is the running user.
+TEST(SessionUser, TheTestsOwnSessionIsTheRunningUsers) {
+    const std::string running = RunningUserSid();
+    ASSERT_FALSE(running.empty());
+    EXPECT_EQ(SessionUserSid(), running);
+    EXPECT_TRUE(RunningUserOwnsSession());
+}
+
+// The people of one computer, as the profile listing gives them: the administrator the program runs as,
+// two pupils and a deleted account whose name does not resolve.
+PeopleOnThisComputer Classroom(std::string sessionAccount) {
+    const auto profile = [](std::string sid, std::string name, std::string folder) {
+        UserProfile p;
+        p.sid = std::move(sid);
+        p.account = name.empty() ? "" : "HOST\\" + name;
+        p.name = std::move(name);
+        p.folder = std::move(folder);
+        return p;
+    };
+    return {{profile("S-1-5-21-7-7-7-1001", "pupil", "C:\\Users\\pupil"),
+             profile("S-1-5-21-7-7-7-500", "admin", "C:\\Users\\admin"),
+             profile("S-1-5-21-7-7-7-1003", "", "C:\\Users\\gone"),
+             profile("S-1-5-21-7-7-7-1002", "anna", "C:\\Users\\anna")},
+            "S-1-5-21-7-7-7-500",
+            "admin",
+            std::move(sessionAccount)};
+}
+
+struct SessionCase {
+    const char* name;
+    std::string sessionAccount;
+    std::vector<std::string> texts;
+    std::vector<std::string> ids;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PeopleChoicesOrder : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(PeopleChoicesOrder, PutsTheSessionsOwnUserFirstOnlyWhenTheProgramRunsAsAnother) {
+    const std::vector<TargetChoice> choices =
+        PeopleChoices(Classroom(GetParam().sessionAccount),
+                      [](const std::string& a, const std::string& b) { return a < b; });
+    std::vector<std::string> texts;
+    std::vector<std::string> ids;
+    for (const TargetChoice& choice : choices) {
+        texts.push_back(choice.text);
+        ids.push_back(choice.id);
+    }
+    EXPECT_EQ(texts, GetParam().texts);
+    EXPECT_EQ(ids, GetParam().ids);
+}
+
+const std::vector<std::string> kOwnSessionTexts{"HOST\\admin", "HOST\\anna", "HOST\\pupil",
+                                                "S-1-5-21-7-7-7-1003 (C:\\Users\\gone)"};
+const std::vector<std::string> kOwnSessionIds{"", "S-1-5-21-7-7-7-1002", "S-1-5-21-7-7-7-1001",
+                                              "S-1-5-21-7-7-7-1003"};
+const std::vector<std::string> kPupilsSessionTexts{"HOST\\pupil (пользователь этого сеанса)", "HOST\\admin",
+                                                   "HOST\\anna", "S-1-5-21-7-7-7-1003 (C:\\Users\\gone)"};
+const std::vector<std::string> kPupilsSessionIds{"S-1-5-21-7-7-7-1001", "", "S-1-5-21-7-7-7-1002",
+                                                 "S-1-5-21-7-7-7-1003"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, PeopleChoicesOrder,
+    ::testing::Values(SessionCase{"Own", "HOST\\admin", kOwnSessionTexts, kOwnSessionIds},
+                      SessionCase{"Unknown", "", kOwnSessionTexts, kOwnSessionIds},
+                      // A session user without a profile here has nothing to offer.
+                      SessionCase{"WithoutProfile", "HOST\\nobody", kOwnSessionTexts, kOwnSessionIds},
+                      // A profile whose name did not come in time is nobody's, even where it would be.
+                      SessionCase{"UnnamedProfile", "HOST\\gone", kOwnSessionTexts, kOwnSessionIds},
+                      SessionCase{"Pupils", "HOST\\pupil", kPupilsSessionTexts, kPupilsSessionIds},
+                      SessionCase{"PupilsInOtherCase", "host\\PUPIL", kPupilsSessionTexts, kPupilsSessionIds},
+                      SessionCase{"PupilsWithoutDomain", "pupil", kPupilsSessionTexts, kPupilsSessionIds}),
+    [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace regtweak::test

@@ -29,7 +29,11 @@ public:
         // What happens while the message is on the screen, as in its modal loop.
         if (onMessage) std::exchange(onMessage, nullptr)();
     }
-    void ShowError(std::string_view text) override { errors.emplace_back(text); }
+    void ShowError(std::string_view text) override {
+        errors.emplace_back(text);
+        // What happens while the error box is on the screen, as in its modal loop.
+        if (onError) std::exchange(onError, nullptr)();
+    }
     OpenDialogResult OpenPrograms(HWND, std::string_view initialFile) override {
         openedWith.emplace_back(initialFile);
         if (answers.empty()) return {OpenDialogResult::Outcome::Cancelled, {}, 0};
@@ -54,6 +58,7 @@ public:
     std::vector<std::string> messages;
     std::function<void()> onMessage;
     std::vector<std::string> errors;
+    std::function<void()> onError;
     std::vector<std::string> openedWith;  // the initial file of each opening
     std::deque<OpenDialogResult> answers;
     std::vector<std::string> questions;
@@ -79,7 +84,9 @@ protected:
                                                      .highContrast = highContrast_,
                                                      .userTargets = userTargets_,
                                                      .target = std::move(startTarget_),
+                                                     .ownsSession = ownsSession_,
                                                      .nameAnnotation = nameAnnotation_,
+                                                     .shutdownBlock = shutdownBlock_,
                                                      .layerMachine = layerMachine_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
@@ -160,6 +167,9 @@ protected:
     std::unique_ptr<Target> startTarget_;
     // Left empty, the boxes are named through the system's annotation service.
     BoxNames::Factory nameAnnotation_;
+    // Left empty, the session is the running user's own.
+    std::function<bool()> ownsSession_;
+    ShutdownBlockCalls shutdownBlock_;
     // Left empty, the window says nothing of the other local policies.
     LayerMachine* layerMachine_ = nullptr;
     std::unique_ptr<TForm1> form_;

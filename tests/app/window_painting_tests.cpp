@@ -135,11 +135,81 @@ TEST_P(ColourChangeTest, RepaintsThePaneInTheColoursOfTheSchemeNowInUse) {
     EXPECT_EQ(look.buttonText, 0);
 }
 
+// The colours of the glyph a button shows now, read out of its bitmap.
+std::vector<COLORREF> GlyphColours(HWND button) {
+    const auto bitmap = reinterpret_cast<HBITMAP>(SendMessageW(button, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP shape{};
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof shape, &shape) == 0) return {};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shape.bmWidth;
+    info.bmiHeader.biHeight = -shape.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<RGBQUAD> quads(static_cast<std::size_t>(shape.bmWidth) *
+                               static_cast<std::size_t>(shape.bmHeight));
+    const WindowDc screen(nullptr);
+    GetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(shape.bmHeight), quads.data(), &info, DIB_RGB_COLORS);
+    std::vector<COLORREF> colours;
+    for (const RGBQUAD& q : quads) colours.push_back(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    return colours;
+}
+
+TEST_P(ColourChangeTest, TheButtonGlyphsAreMadeAgainInTheSchemesColours) {
+    bool highContrast = false;
+    highContrast_ = [&highContrast] { return highContrast; };
+    Open();
+    ASSERT_NE(GetSysColor(COLOR_BTNTEXT), RGB(0, 128, 0));
+    const auto has = [](const std::vector<COLORREF>& colours, COLORREF colour) {
+        return std::find(colours.begin(), colours.end(), colour) != colours.end();
+    };
+    std::vector<COLORREF> ok = GlyphColours(Get(Control::BitBtn1));
+    ASSERT_FALSE(ok.empty());
+    EXPECT_EQ(ok.front(), GetSysColor(COLOR_BTNFACE));
+    EXPECT_TRUE(has(ok, RGB(0, 128, 0)));
+    EXPECT_TRUE(has(GlyphColours(Get(Control::BitBtn2)), RGB(192, 0, 0)));
+
+    highContrast = true;
+    Tell();
+    ok = GlyphColours(Get(Control::BitBtn1));
+    const std::vector<COLORREF> cancel = GlyphColours(Get(Control::BitBtn2));
+    EXPECT_TRUE(has(ok, GetSysColor(COLOR_BTNTEXT)));
+    EXPECT_FALSE(has(ok, RGB(0, 128, 0)));
+    EXPECT_FALSE(has(cancel, RGB(192, 0, 0)));
+    EXPECT_EQ(cancel.front(), GetSysColor(COLOR_BTNFACE));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, ColourChangeTest,
     ::testing::Values(ColourChange{"HighContrastSetting", WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST},
                       ColourChange{"SystemColours", WM_SYSCOLORCHANGE, 0}),
     [](const ::testing::TestParamInfo<ColourChange>& info) { return std::string(info.param.name); });
+
+// The check squares of three items, one in each mark, as the list paints them by itself: the mixed one
+// is the system's indeterminate check box, unlike the checked and the empty one.
+TEST_F(WindowTest, AMixedMarkIsPaintedAsTheSystemsIndeterminateCheckBox) {
+    Open();
+    const HWND list = Get(Control::User);
+    const CheckMark marks[] = {CheckMark::Cleared, CheckMark::Checked, CheckMark::Mixed};
+    for (int i = 0; i < 3; ++i) Form().SetMark(List::User, i, marks[i]);
+    Pump();
+    const PaintedPixels pixels(list);
+    std::vector<std::vector<COLORREF>> squares;
+    for (int i = 0; i < 3; ++i) {
+        RECT row{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row));
+        const RECT square = CheckSquareRect(row);
+        std::vector<COLORREF> seen;
+        for (int y = square.top; y < square.bottom; ++y) {
+            for (int x = square.left; x < square.right; ++x) seen.push_back(pixels.At(x, y));
+        }
+        squares.push_back(std::move(seen));
+    }
+    EXPECT_NE(squares[2], squares[0]) << "the mixed mark looks empty";
+    EXPECT_NE(squares[2], squares[1]) << "the mixed mark looks checked";
+    EXPECT_NE(squares[1], squares[0]);
+}
 
 // How many pixels along the top edge of an item's text area differ from its background: the dots of a
 // focus rectangle, or none.

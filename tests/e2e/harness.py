@@ -132,8 +132,13 @@ class WindowTexts:
         return [text for text, _, _ in self.controls[ident].items]
 
     def checked(self, ident):
-        """Indices of the marked items of a check list: the list keeps each item's mark as its data."""
-        return {i for i, (_, data, _) in enumerate(self.controls[ident].items) if data != 0}
+        """Indices of the marked items of a check list: the list keeps each item's mark as its data (1 for a
+        mark, 0 for none, 2 for a local policy's "Не задано")."""
+        return {i for i, (_, data, _) in enumerate(self.controls[ident].items) if data == 1}
+
+    def marks(self, ident):
+        """Each item's mark as the list keeps it: 0 cleared, 1 checked, 2 mixed."""
+        return [data for _, data, _ in self.controls[ident].items]
 
     def selected(self, ident):
         """The selected entry of a single-selection list, -1 when none is."""

@@ -9,11 +9,14 @@ fresh: on a machine with no local policy yet, `/policy:all` and OK make the fold
 account: `/policy:<own name>` opens that local account's policy; `/policy:Administrators` (a group) is refused.
 utf16: a gpt.ini in UTF-16LE with its byte-order mark, as PowerShell 5 writes it, is accepted by
   `/policy:all`, and OK leaves it in UTF-16 with the version raised and its other lines as they were.
+layers: with "Все пользователи" restricting the Run command, the non-administrators' policy opens with
+  every setting "Не задано"; one setting switched to "Включено" and OK leave it holding that one entry,
+  and a setting stepped on to "Отключено" is written as its deletion; "Все пользователи" stays as it was.
 damaged: a policy file that is not one is refused (error box naming the file and the byte, status 2) and
   stays byte for byte as it was.
-layers: with "NoRun" set by the computer policy, the running user's window and the non-administrators'
-  policy (every mark "Не задано") each name that policy in the description pane under "NoRun"'s
-  description.
+other-layers: with "NoRun" set by the computer policy, the running user's window and the
+  non-administrators' policy each name that policy in the description pane under "NoRun"'s description,
+  the running user's adding that the change made there does not stick.
 
 The policy files are written and read here with a small encoder and parser of the file format of this
 test's own, and Samba's parser must read what the program wrote.
@@ -132,7 +135,7 @@ def samba_reads(data, policies):
 
 
 def choose_from_menu(session, entry_text):
-    session.press_keys("alt+space", "Up", "Up", "Up", "Return")
+    session.press_keys("alt+space", "Up", "Up", "Up", "Up", "Return")
     check(session.tool_ok("message-box", CHOOSER, "30"), "the choice of user did not open")
     dialog = session.texts(CHOOSER)
     entries = [text for text, _, _ in next(c.items for c in dialog.controls.values() if c.items)]
@@ -303,7 +306,7 @@ def pane_after_selecting(session, index):
                               lambda t: "\r\n\r\n" in t.text(harness.MEMO1)).text(harness.MEMO1)
 
 
-def layers(session, policies):
+def other_layers(session, policies):
     policies.plant(pol(entry(EXPLORER, "NoRun", REG_DWORD, 1)), "GroupPolicy", "User", "Registry.pol")
     with session.registry_restored():
         session.clear_setting_values()
@@ -316,16 +319,62 @@ def layers(session, policies):
             session.press_keys("Escape")
             check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
         with session.running_program("/policy:nonadmins") as program:
-            window = session.texts()
-            marks = {data for _, data, _ in window.controls[USER_LIST].items + window.controls[harness.USERS_LIST].items}
-            check(marks == {2}, f"the non-administrators' policy does not open all \"Не задано\": {marks}")
             pane = pane_after_selecting(session, NO_RUN_INDEX)
             check(ALL_USERS_SETS_NO_RUN + "\r\n" in pane, f"the pane does not name the computer policy: {pane!r}")
             session.press_keys("Escape")
             check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
 
 
-CASES = {"layers": layers, "planted": planted, "fresh": fresh, "damaged": damaged, "account": account, "utf16": utf16}
+def switch_and_save(session, option, steps):
+    """Starts on a policy, steps each (item, number of spaces) through its states and saves."""
+    with session.running_program(option) as program:
+        window = session.texts()
+        for item, presses in steps:
+            session.select_item(window, USER_LIST, item)
+            session.press_keys(*["space"] * presses)
+            expected = [1, 0, 2][(presses - 1) % 3]
+            window = session.wait_texts(f"item {item} stepped {presses} times",
+                                        lambda t, i=item, e=expected: t.marks(USER_LIST)[i] == e)
+        session.press_keys("Return")
+        status = session.confirm_saved(program)
+    check(status == 0, f"exit status {status}, expected 0")
+
+
+def layers(session, policies):
+    """"Все пользователи" restricts the Run command; the non-administrators' policy opens with every
+    setting "Не задано", one setting switched to "Включено" and OK leave it holding that one entry and
+    nothing else, a setting stepped on to "Отключено" is written as the policy editor writes a disabled
+    policy, and "Все пользователи" stays as it was throughout."""
+    all_users = pol(entry(EXPLORER, "NoRun", REG_DWORD, 1), entry(EXPLORER, "NoClose", REG_DWORD, 1))
+    policies.plant(all_users, "GroupPolicy", "User", "Registry.pol")
+    with session.registry_restored():
+        before = session.export()
+        with session.running_program("/policy:nonadmins") as program:
+            window = session.texts()
+            check(window.marks(USER_LIST) == [2] * 29, f"marks {window.marks(USER_LIST)}, expected all 2")
+            check(window.marks(harness.USERS_LIST) == [2], "the all-users setting is not \"Не задано\"")
+            session.press_keys("Escape")
+            check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
+        check(not os.path.exists(policies.path("GroupPolicyUsers")), "Esc made a policy folder")
+
+        switch_and_save(session, "/policy:nonadmins", [(6, 1)])  # NoFind: Включено
+        written = policies.read("GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol")
+        check(written == pol(entry(EXPLORER, "NoFind", REG_DWORD, 1)),
+              f"the policy holds more than the one change: {[e[:2] for e in parse(written)]}")
+        samba_reads(written, policies)
+
+        switch_and_save(session, "/policy:nonadmins", [(9, 2)])  # NoRun: Включено, then Отключено
+        written = policies.read("GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol")
+        check(written == pol(entry(EXPLORER, "NoFind", REG_DWORD, 1), entry(EXPLORER, "**del.NoRun", REG_SZ, " ")),
+              f"Отключено is not the deletion: {[e[:2] for e in parse(written)]}")
+        after = session.export()
+        check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
+    check(policies.read("GroupPolicy", "User", "Registry.pol") == all_users, "\"Все пользователи\" changed")
+    check(not os.path.exists(policies.path("GroupPolicy", "gpt.ini")), "the computer policy's gpt.ini was made")
+
+
+CASES = {"planted": planted, "fresh": fresh, "damaged": damaged, "account": account, "utf16": utf16,
+         "layers": layers, "other-layers": other_layers}
 
 
 def run(session, *names):

@@ -3,13 +3,15 @@
 logged-on: `/user:<SID>` of a user whose hive is loaded (a key below HKEY_USERS) shows that user's
   settings, and OK writes them there and nothing for the running user.
 hive-files: `/user:<SID>` of a profile that is not loaded, and `/defaultprofile`, load the profile's
-  NTUSER.DAT; it is mounted only for loading and OK; OK writes into the mounted hive (read back while the
-  success message is open, as Wine discards a mounted hive's changes when it is unloaded); the session
-  ending then unloads it; a run killed with its hive mounted leaves a mount that the next run, on another
-  profile, unloads; a second copy on the same profile is refused and says why.
+  NTUSER.DAT; it is mounted only for loading and for OK's writes and reload, and the success message waits
+  with nothing of the program mounted. Wine discards a mounted hive's changes when it is unloaded (Windows
+  writes them to the file), so the writes are seen through OK's reload from the mount: a mark whose value
+  OK deletes and one whose value OK sets each read back as written only if the write reached the hive.
+  A mount a killed run left behind is unloaded by the next run, on another profile; a second copy on the
+  same profile is refused and says why.
 own-name: `/user:<own name>` works on the running user as a start without options does.
 refused: an unknown account, the system account (SY, S-1-5-18), a group, a profile without its NTUSER.DAT,
-  a policy and a user at once, and an unknown option: the error box, exit
+  a logged-on user's mandatory profile, a policy and a user at once, and an unknown option: the error box, exit
   status 2, no window and nothing written.
 chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
   asks first, then the window shows that user's settings.
@@ -32,6 +34,7 @@ PROFILE_LIST = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList"
 # Accounts that exist nowhere, so the program names them by their SIDs.
 LOGGED_ON = "S-1-5-21-3623811015-3361044348-30300820-1013"
 UNLOADED = "S-1-5-21-3623811015-3361044348-30300820-1014"
+KIOSK = "S-1-5-21-3623811015-3361044348-30300820-1015"
 POLICIES = r"Software\Microsoft\Windows\CurrentVersion\Policies"
 DESKTOP = r"Control Panel\Desktop"
 # Where the hive files are put together before they are saved.
@@ -105,6 +108,7 @@ def check_written(export, root, expect):
 OTHER_USER = {(POLICIES + r"\Explorer", "NoClose"): 1, (POLICIES + r"\Explorer", "NoDrives"): 12,
               (POLICIES + r"\Explorer", "NoFind"): 2, (DESKTOP, "MenuShowDelay"): "250"}
 OTHER_USER_MARKS = {0, 3, 24}
+NO_FIND = 6
 OTHER_USER_BOXES = {harness.EDIT1: "CD", harness.EDIT3: "250"}
 OTHER_USER_SAVED = {(POLICIES + r"\Explorer", "NoClose"): ("REG_DWORD", "1"),
                     (POLICIES + r"\Explorer", "NoDrives"): ("REG_DWORD", "12"),
@@ -152,32 +156,39 @@ def hive_files(session, profiles):
         mounted_before = mounts(session)
 
         # Between loading and OK the window keeps the form, not the hive: that user could log on meanwhile.
-        # OK mounts it for its writes, its reload and its success message; ending the session then
-        # (logoff, an installer's restart) lets go of it before the process is ended.
+        # OK mounts it for its writes and its reload only; the success message waits with it unloaded, so
+        # that user may log on (or the session end) while the message is on the screen.
         with session.running_program("/user:" + UNLOADED) as program:
-            check_window(session.texts(), caption_of(UNLOADED), OTHER_USER_MARKS, OTHER_USER_BOXES)
+            window = session.texts()
+            check_window(window, caption_of(UNLOADED), OTHER_USER_MARKS, OTHER_USER_BOXES)
             check(mounts(session) == mounted_before, "the hive stays mounted while the window only shows it")
+            # Off: NoClose, which the hive holds as 1, is deleted. On: NoFind, which the hive holds as 2 (read
+            # as off), is set to 1. Loading from the hive after OK leaves a mark whose value is missing as
+            # it was, so each reads back as chosen only if OK's write reached the hive.
+            for index in (0, NO_FIND):
+                window = session.select_item(window, USER_LIST, index)
+                marked = index not in window.checked(USER_LIST)
+                session.press_keys("space")
+                window = session.wait_texts(f"item {index} switched",
+                                            lambda t, i=index, m=marked: (i in t.checked(USER_LIST)) == m)
             session.press_keys("Return")
             check(session.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")
-            added = mounts(session) - mounted_before
-            check(len(added) == 1, f"expected one hive mounted while the program runs, found {sorted(added)}")
-            mount = "HKU\\" + added.pop()
-            check_written(session.export([mount]), mount, OTHER_USER_SAVED)
+            waiting = mounts(session) - mounted_before
+            check(not waiting, f"a hive stays mounted while the success message waits: {sorted(waiting)}")
+            check_window(session.texts(), caption_of(UNLOADED), (OTHER_USER_MARKS - {0}) | {NO_FIND},
+                         OTHER_USER_BOXES)
             answer = session.tool("end-session", MAIN_TITLE).strip()
             check(answer == "1", f"the window answered {answer!r} to the end of the session")
-            check(mounts(session) == mounted_before,
-                  f"a hive stays mounted as the session ends: {sorted(mounts(session) - mounted_before)}")
             status = session.wait_exit(program)
         check(status == 0, f"exit status {status}, expected 0")
+        check(mounts(session) == mounted_before, f"a hive stays mounted: {sorted(mounts(session) - mounted_before)}")
 
-        # A run killed while it holds the hive (its success message open) leaves the mount behind; the next
-        # run, on another profile, unloads it at its start, since no running copy owns it.
-        with session.running_program("/user:" + UNLOADED) as program:
-            session.press_keys("Return")
-            check(session.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")
-            session.end_program(program)
+        # A run killed in the middle of OK, while it held the hive, leaves the mount behind: one is made here
+        # as it would be. The next run, on another profile, unloads it at its start, since no running copy
+        # owns it.
+        session.tool("hive-load", "RegTweak_" + UNLOADED, profiles.windows + r"\Pupil\NTUSER.DAT")
         left = mounts(session) - mounted_before
-        check(len(left) == 1, f"expected the killed run's mount to stay, found {sorted(left)}")
+        check(left == {"RegTweak_" + UNLOADED}, f"expected the killed run's mount, found {sorted(left)}")
 
         with session.running_program("/DefaultProfile") as program:
             check_window(session.texts(), DEFAULT_CAPTION, {0, 24}, {harness.EDIT3: "300"})
@@ -216,11 +227,18 @@ def own_name(session, profiles):
 
 
 def refused(session, profiles):
-    with session.registry_restored([PROFILE_LIST, *harness.TREES]):
+    kiosk_root = "HKU\\" + KIOSK
+    with session.registry_restored([kiosk_root, PROFILE_LIST, *harness.TREES]):
         running_user_setup(session)
         # The folder has no NTUSER.DAT.
         add_profile(session, UNLOADED, "Missing")
-        before = session.export([PROFILE_LIST, *harness.TREES])
+        # A kiosk's mandatory profile (NTUSER.MAN and no NTUSER.DAT) whose user is logged on (a key below
+        # HKEY_USERS): Windows would throw whatever is written away at that user's logoff.
+        os.makedirs(os.path.join(profiles.unix, "Kiosk"), exist_ok=True)
+        open(os.path.join(profiles.unix, "Kiosk", "NTUSER.MAN"), "wb").close()
+        add_profile(session, KIOSK, "Kiosk")
+        set_values(session, kiosk_root, {(POLICIES + r"\Explorer", "NoClose"): 1})
+        before = session.export([kiosk_root, PROFILE_LIST, *harness.TREES])
         mounted_before = mounts(session)
         not_a_user = "не является учётной записью пользователя"
         cases = [(["/user:Ученик-нет-такого"], ["Ученик-нет-такого"]),
@@ -231,7 +249,8 @@ def refused(session, profiles):
                  # Another target on the same command line.
                  (["/policy:all", "/user:" + LOGGED_ON], ["/policy:all"]),
                  (["-user:" + UNLOADED], [UNLOADED, "NTUSER.DAT"]),
-                 (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"])]
+                 (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"]),
+                 (["/user:" + KIOSK], [KIOSK, "обязательным профилем"])]
         for args, named in cases:
             program = session.start_program(*args)
             try:
@@ -248,7 +267,7 @@ def refused(session, profiles):
             finally:
                 session.end_program(program)
             check(status == 2, f"exit status {status} for {args}, expected 2")
-        after = session.export([PROFILE_LIST, *harness.TREES])
+        after = session.export([kiosk_root, PROFILE_LIST, *harness.TREES])
         check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
         check(mounts(session) == mounted_before, "a hive stays mounted")
 
@@ -270,7 +289,7 @@ def chooser(session, profiles):
             session.press_keys("space")
             session.wait_texts("item 1 marked", lambda t: 1 in t.checked(USER_LIST))
             # The system menu from the keyboard; its last three items are this one and the two exports.
-            session.press_keys("alt+space", "Up", "Up", "Up", "Return")
+            session.press_keys("alt+space", "Up", "Up", "Up", "Up", "Return")
             check(session.tool_ok("message-box", CHOOSER, "30"), "the choice of user did not open")
             dialog = session.texts(CHOOSER)
             entries = next(c.items for c in dialog.controls.values() if c.items)

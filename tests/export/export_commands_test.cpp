@@ -46,6 +46,7 @@ class FakeExportDialogs final : public ExportDialogs {
 public:
     std::optional<std::string> regFile;
     std::optional<std::string> policyFolder;
+    std::optional<std::string> fileToLoad;
     int asked = 0;
 
     std::optional<std::string> ChooseRegFile(HWND) override {
@@ -55,6 +56,10 @@ public:
     std::optional<std::string> ChoosePolicyFolder(HWND) override {
         ++asked;
         return policyFolder;
+    }
+    std::optional<std::string> ChooseFileToLoad(HWND) override {
+        ++asked;
+        return fileToLoad;
     }
     void Tell(HWND, std::string_view text) override { told.emplace_back(text); }
 
@@ -215,20 +220,22 @@ std::wstring MenuText(HMENU menu, int position) {
     return text;
 }
 
-TEST(ExportMenu, TwoItemsBelowASeparatorAtTheEnd) {
+TEST(ExportMenu, ThreeItemsBelowASeparatorAtTheEnd) {
     const HWND window = CreateWindowExW(0, L"STATIC", L"menu", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                         nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     const int before = GetMenuItemCount(GetSystemMenu(window, FALSE));
     AddExportCommands(window);
     const HMENU menu = GetSystemMenu(window, FALSE);
-    ASSERT_EQ(GetMenuItemCount(menu), before + 3);
+    ASSERT_EQ(GetMenuItemCount(menu), before + 4);
     EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(before), MF_BYPOSITION) & MF_SEPARATOR,
               UINT{MF_SEPARATOR});
     EXPECT_EQ(GetMenuItemID(menu, before + 1), kExportRegCommand);
     EXPECT_EQ(Narrow(MenuText(menu, before + 1)), "Сохранить как REG-файл...");
     EXPECT_EQ(GetMenuItemID(menu, before + 2), kExportPolicyCommand);
     EXPECT_EQ(Narrow(MenuText(menu, before + 2)), "Сохранить для групповой политики...");
+    EXPECT_EQ(GetMenuItemID(menu, before + 3), kLoadFileCommand);
+    EXPECT_EQ(Narrow(MenuText(menu, before + 3)), "Загрузить из файла...");
     DestroyWindow(window);
 }
 
@@ -425,6 +432,65 @@ TEST_F(ProgramWindow, SystemMenuExportSavesTheWindowsStateAndWritesNoRegistry) {
     EXPECT_TRUE(fs::exists(folder_ / L"Machine" / L"Registry.pol"));
     EXPECT_EQ(store_.Snapshot(), before);
     EXPECT_FALSE(quit_);
+}
+
+const std::string kExplorerKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+
+// "Загрузить из файла..." below the exports: the file's state is shown, nothing is written until OK.
+TEST_F(ProgramWindow, SystemMenuLoadsAFileIntoTheWindowAndOkWritesIt) {
+    exportDialogs_ = &fakeExports_;
+    store_.PutValue(std::string("HKCU") + kExplorerKey, "NoClose", kRegDword, DwordData(1));
+    Open();
+    const HMENU menu = GetSystemMenu(Form().Handle(), FALSE);
+    EXPECT_NE(GetMenuState(menu, kLoadFileCommand, MF_BYCOMMAND), static_cast<UINT>(-1));
+    const fs::path file = folder_ / L"класс.reg";
+    std::ofstream(file, std::ios::binary)
+        << "\xFF\xFE"
+        << Utf16Le(
+               u"Windows Registry Editor Version 5.00\r\n\r\n"
+               u"[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n"
+               u"\"NoRun\"=dword:00000001\r\n\"NoDrives\"=dword:00000005\r\n\"Чужое\"=dword:00000007\r\n");
+    const std::vector<std::string> before = store_.Snapshot();
+    fakeExports_.fileToLoad = Narrow(file.wstring());
+    SendMessageW(Form().Handle(), WM_SYSCOMMAND, kLoadFileCommand, 0);
+    Pump();
+    EXPECT_TRUE(dialogs_.errors.empty());
+    EXPECT_FALSE(Form().Checked(List::User, 0));  // NoClose: not in the file, so off
+    EXPECT_TRUE(Form().Checked(List::User, 9));   // NoRun
+    EXPECT_EQ(Form().BoxText(Box::DriveLetters), "AC");
+    EXPECT_EQ(store_.Snapshot(), before);
+    ASSERT_EQ(fakeExports_.told.size(), 1u);
+    EXPECT_NE(fakeExports_.told[0].find("пропущены: 1"), std::string::npos) << fakeExports_.told[0];
+
+    Click(Control::BitBtn1);
+    EXPECT_FALSE(store_.GetValue(std::string("HKCU") + kExplorerKey, "NoClose").has_value());
+    EXPECT_EQ(store_.GetValue(std::string("HKCU") + kExplorerKey, "NoRun")->data, DwordData(1));
+}
+
+TEST_F(ProgramWindow, ARefusedFileOrAKeptChangeLeavesTheWindowAsItWas) {
+    exportDialogs_ = &fakeExports_;
+    Open();
+    Form().SetChecked(List::User, 2, true);
+    const fs::path file = folder_ / L"bad.reg";
+    std::ofstream(file, std::ios::binary) << "Windows Registry Editor Version 5.00\r\n\r\n"
+                                             "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                                             "\"MenuShowDelay\"=\"fast\"\r\n";
+    fakeExports_.fileToLoad = Narrow(file.wstring());
+    SendMessageW(Form().Handle(), WM_SYSCOMMAND, kLoadFileCommand, 0);
+    Pump();
+    ASSERT_EQ(dialogs_.errors.size(), 1u);
+    EXPECT_NE(dialogs_.errors[0].find("строка 4"), std::string::npos) << dialogs_.errors[0];
+    EXPECT_NE(dialogs_.errors[0].find("MenuShowDelay"), std::string::npos) << dialogs_.errors[0];
+    EXPECT_TRUE(Form().Checked(List::User, 2));
+
+    // The window was changed: a "no" to the discard question keeps the change.
+    std::ofstream(file, std::ios::binary) << "Windows Registry Editor Version 5.00\r\n";
+    dialogs_.yesToQuestions = false;
+    SendMessageW(Form().Handle(), WM_SYSCOMMAND, kLoadFileCommand, 0);
+    Pump();
+    EXPECT_EQ(dialogs_.questions.size(), 2u);
+    EXPECT_TRUE(Form().Checked(List::User, 2));
+    EXPECT_TRUE(fakeExports_.told.empty());
 }
 
 TEST_F(ProgramWindow, WithoutExportDialogsTheSystemMenuIsLeftAlone) {

@@ -64,13 +64,7 @@ struct Tally {
 Tally tally;
 
 void Violation(const std::uint8_t* data, std::size_t size, const std::string& what) {
-    ++tally.violations;
-    if (tally.violations <= 20) std::fprintf(stderr, "VIOLATION: %s\n", what.c_str());
-    if (const char* dir = std::getenv("REGTWEAK_FUZZ_VIOLATIONS")) {
-        std::ofstream out(std::string(dir) + "/policy-violation-" + std::to_string(tally.violations),
-                          std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    KeepViolation("policy-violation", ++tally.violations, data, size, what);
 }
 
 // The special forms, mixed among a key's values.

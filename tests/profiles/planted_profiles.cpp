@@ -111,6 +111,11 @@ void PlantedProfiles::Plant(const PlantedEntry& entry) {
         const DWORD state = *entry.state;
         SetValue(created.get(), L"State", REG_DWORD, &state, sizeof state);
     }
+    if (!entry.centralProfile.empty()) {
+        const std::wstring central = Widen(entry.centralProfile);
+        SetValue(created.get(), L"CentralProfile", REG_SZ, central.c_str(),
+                 (central.size() + 1) * sizeof(wchar_t));
+    }
 }
 
 std::string PlantedProfiles::Restore() {

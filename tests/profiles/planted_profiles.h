@@ -18,9 +18,10 @@ namespace regtweak::test {
 struct PlantedEntry {
     std::string key;     // a SID, or a SID with ".bak"
     std::string folder;  // below the scratch folder; ProfileImagePath is "%REGTWEAK_TEST_PROFILES%\<folder>"
-    std::optional<std::uint32_t> state;
-    std::vector<std::string> files;  // made empty in the folder: "NTUSER.DAT", "NTUSER.MAN"
-    bool withPath = true;            // false: an entry without ProfileImagePath
+    std::optional<std::uint32_t> state{};
+    std::vector<std::string> files{};  // made empty in the folder: "NTUSER.DAT", "NTUSER.MAN"
+    bool withPath = true;              // false: an entry without ProfileImagePath
+    std::string centralProfile{};      // CentralProfile, REG_SZ, when not empty: a roaming profile
 };
 
 // Each key's values below ProfileList, by the key's path: type and bytes by value name.

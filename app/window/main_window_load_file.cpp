@@ -1,0 +1,46 @@
+// "Загрузить из файла..." of the system menu: a saved .reg file or Registry.pol shown in the window as a
+// whole state. Nothing is written until OK, which then writes it as any other change.
+#include "app/batch/saved_file.h"
+#include "app/export_commands.h"
+#include "app/window/check_list.h"
+#include "app/window/main_window.h"
+
+namespace regtweak {
+namespace {
+
+constexpr std::string_view kDiscardForFileQuestion =
+    "Отметки и значения в окне изменены и ещё не сохранены. Отказаться от этих изменений и показать "
+    "настройки из файла?";
+
+void ShowState(FormPort& form, const FormState& state) {
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i)
+        form.SetMark(kCatalogue[i].list, kCatalogue[i].index, state.marks[i]);
+    for (std::size_t i = 0; i < std::size(kTextBoxes); ++i) form.SetBoxText(kTextBoxes[i], state.boxes[i]);
+    form.ClearPrograms();
+    for (const std::string& program : state.programs) form.AppendProgram(program);
+}
+
+}  // namespace
+
+void TForm1::LoadFileClick() {
+    const std::optional<std::string> path = options_.exportDialogs->ChooseFileToLoad(window_.get());
+    if (!path) return;
+    // Against what the window was loaded with, as for another user.
+    if (FormStateOf(*this) != loaded_ && !dialogs_.AskYesNo(window_.get(), kDiscardForFileQuestion)) return;
+    StateForm fromFile;
+    // A refused file throws before anything in the window changes; the dispatch shows why.
+    // The check lists have three states exactly while the window shows a local policy.
+    const TargetKind kind =
+        CheckListThreeStates(ListOf(List::User)) ? TargetKind::Policy : TargetKind::Registry;
+    const SavedFileLoad load = LoadSavedFile(*path, kind, fromFile);
+    ShowState(*this, fromFile.state);
+    DriveLetters = fromFile.state.boxes[0];
+    UpdateValueEditors();
+    std::string text =
+        "Настройки из файла показаны в окне:\n" + load.files + "\n\nОни будут записаны, когда вы нажмёте OK.";
+    if (load.passedOver > 0)
+        text += "\nЗначения других программ в файле пропущены: " + std::to_string(load.passedOver) + ".";
+    options_.exportDialogs->Tell(window_.get(), text);
+}
+
+}  // namespace regtweak

@@ -1,0 +1,215 @@
+// One saved file per input, put into a window that already shows something: arbitrary bytes, or a .reg
+// file made of the forms regedit writes (the program's keys and values, other programs' values, every
+// kind of data, deletions, continuations) with lines spoiled now and then. What must hold:
+//  - nothing crashes;
+//  - a refused file changes nothing in the window;
+//  - a file taken gives a state that, saved as a .reg file or as Registry.pol files and loaded again, is
+//    the same state.
+// Broken rules are counted and reported as the other fuzzers do.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/form_state.h"
+#include "platform/errors.h"
+#include "platform/policy/policy_file.h"
+#include "platform/policy/policy_statements.h"
+#include "platform/regfile/reg_file_reader.h"
+#include "settings/export_plan.h"
+#include "settings/file_into_form.h"
+#include "settings/pol_export.h"
+#include "settings/reg_export.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace regtweak::fuzz {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Tally {
+    std::uint64_t states = 0;
+    std::uint64_t violations = 0;
+    std::uint64_t refused = 0;
+    std::uint64_t taken = 0;
+    ~Tally() {
+        std::fprintf(stderr,
+                     "regtweak-fuzz: states tried %llu, violations %llu, files refused %llu, taken %llu\n",
+                     static_cast<unsigned long long>(states), static_cast<unsigned long long>(violations),
+                     static_cast<unsigned long long>(refused), static_cast<unsigned long long>(taken));
+    }
+};
+Tally tally;
+
+void Violation(const std::uint8_t* data, std::size_t size, const std::string& what) {
+    KeepViolation("reg-file-violation", ++tally.violations, data, size, what);
+}
+
+// Windows-1252 is not needed to find faults: each byte is the code point of the same number.
+std::string Latin1(std::string_view ansi) {
+    std::string out;
+    for (const char ch : ansi) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string KeyLine(FuzzedDataProvider& input) {
+    static const char* const kRoots[] = {"HKEY_CURRENT_USER", "HKCU", "HKEY_LOCAL_MACHINE", "HKLM",
+                                         "HKEY_USERS"};
+    const std::string root = kRoots[input.ConsumeIntegralInRange<std::size_t>(0, 4)];
+    std::string path;
+    if (input.ConsumeBool()) {
+        path =
+            std::string(kKeyPaths[input.ConsumeIntegralInRange<std::size_t>(0, kKeyPaths.size() - 1)].path);
+    } else {
+        path = "\\" + input.ConsumeRandomLengthString(24);
+    }
+    return std::string(input.ConsumeIntegralInRange(0, 5) == 0 ? "[-" : "[") + root + path + "]";
+}
+
+std::string HexList(FuzzedDataProvider& input) {
+    std::string out;
+    const auto count = input.ConsumeIntegralInRange<std::size_t>(0, 40);
+    for (std::size_t i = 0; i < count; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x", input.ConsumeIntegral<std::uint8_t>());
+        out += byte;
+        if (i + 1 < count) out += input.ConsumeIntegralInRange(0, 9) == 0 ? ",\\\r\n  " : ",";
+    }
+    return out;
+}
+
+std::string ValueLine(FuzzedDataProvider& input) {
+    std::string name;
+    if (input.ConsumeIntegralInRange(0, 7) == 0) {
+        name = "@";
+    } else if (input.ConsumeBool()) {
+        name = "\"" +
+               std::string(
+                   kCatalogue[input.ConsumeIntegralInRange<std::size_t>(0, kCatalogue.size() - 1)].value) +
+               "\"";
+    } else {
+        name = "\"" + std::to_string(input.ConsumeIntegralInRange(0, 4)) + "\"";
+    }
+    std::string data;
+    switch (input.ConsumeIntegralInRange(0, 6)) {
+        case 0: {
+            char text[16];
+            std::snprintf(text, sizeof text, "dword:%08x",
+                          input.ConsumeBool() ? 1u : input.ConsumeIntegral<std::uint32_t>());
+            data = text;
+            break;
+        }
+        case 1:
+            data = "\"" + input.ConsumeRandomLengthString(12) + "\"";
+            break;
+        case 2:
+            data = "\"" + std::to_string(input.ConsumeIntegralInRange(0, 99999)) + "\"";
+            break;
+        case 3:
+            data = "hex(" + std::to_string(input.ConsumeIntegralInRange(0, 11)) + "):" + HexList(input);
+            break;
+        case 4:
+            data = "hex:" + HexList(input);
+            break;
+        case 5:
+            data = "-";
+            break;
+        default:
+            data = input.ConsumeRandomLengthString(16);
+            break;
+    }
+    return name + "=" + data;
+}
+
+Bytes MadeFile(FuzzedDataProvider& input) {
+    std::string text =
+        input.ConsumeBool() ? "Windows Registry Editor Version 5.00\r\n\r\n" : "REGEDIT4\r\n\r\n";
+    const auto lines = input.ConsumeIntegralInRange<std::size_t>(0, 60);
+    for (std::size_t i = 0; i < lines && input.remaining_bytes() > 0; ++i) {
+        const int kind = input.ConsumeIntegralInRange(0, 9);
+        text += kind == 0   ? KeyLine(input)
+                : kind == 1 ? "; " + input.ConsumeRandomLengthString(8)
+                            : ValueLine(input);
+        text += "\r\n";
+    }
+    return Bytes(text.begin(), text.end());
+}
+
+// A window as some loading left it, so that a refusal that touched it shows.
+FormState ShownWindow(FuzzedDataProvider& input) {
+    FormState state;
+    for (CheckMark& mark : state.marks) mark = static_cast<CheckMark>(input.ConsumeIntegralInRange(0, 2));
+    state.boxes = {"CD", "20000", "400"};
+    state.programs = {"notepad.exe"};
+    return state;
+}
+
+void Check(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const TargetKind kind = input.ConsumeBool() ? TargetKind::Policy : TargetKind::Registry;
+    StateForm form;
+    form.state = ShownWindow(input);
+    const Bytes file = input.ConsumeBool() ? MadeFile(input) : input.ConsumeRemainingBytes<std::uint8_t>();
+    const FormState before = form.state;
+    std::vector<RegStatement> statements;
+    try {
+        statements = ReadRegFile(file, &Latin1);
+    } catch (const RegFileError&) {
+        ++tally.refused;
+        return;
+    }
+    try {
+        PutFileIntoForm(statements, kind, form);
+    } catch (const FileStatementError&) {
+        ++tally.refused;
+        if (form.state != before) Violation(data, size, "a refused file changed the window");
+        return;
+    }
+    // Taken: the file's state is what it gives a window as it starts.
+    form.state = FormState();
+    PutFileIntoForm(statements, kind, form);
+    ++tally.taken;
+    // The state saved and loaded again, as a .reg file (a policy's "Не задано" is what the file leaves
+    // out) and as the two Registry.pol files.
+    std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
+    try {
+        std::vector<RegStatement> pol =
+            PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::CurrentUser)),
+                             PredefinedRoot::CurrentUser);
+        const std::vector<RegStatement> machine =
+            PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::LocalMachine)),
+                             PredefinedRoot::LocalMachine);
+        pol.insert(pol.end(), machine.begin(), machine.end());
+        StateForm fromPol;
+        PutFileIntoForm(pol, kind, fromPol);
+        if (fromPol.state != form.state)
+            Violation(data, size, "a file's state saved as Registry.pol files differs");
+        std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
+        StateForm fromReg;
+        PutFileIntoForm(ReadRegFile(RegFileBytes(chosen)), kind, fromReg);
+        if (fromReg.state != form.state) Violation(data, size, "a file's state saved as a .reg file differs");
+    } catch (const std::exception& e) {
+        Violation(data, size, std::string("a file's state saved is refused: ") + e.what());
+    }
+}
+
+}  // namespace
+}  // namespace regtweak::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ++regtweak::fuzz::tally.states;
+    regtweak::fuzz::Check(data, size);
+    return 0;
+}
