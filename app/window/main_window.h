@@ -17,8 +17,8 @@
 #include "app/export_commands.h"
 #include "app/form_state.h"
 #include "app/gdi_handles.h"
-#include "app/targets/policy_layers.h"
 #include "app/shutdown_block.h"
+#include "app/targets/policy_layers.h"
 #include "app/targets/user_targets.h"
 #include "app/window/main_window_layout.h"
 #include "platform/registry_store.h"
@@ -166,6 +166,9 @@ private:
     void UpdateValueEditors();
     // The description pane for the selected item of list, with its note.
     void ShowDescription(List list);
+    // A mark moved on inside a check list: the note of the selected item compares the other policies
+    // with it. Never throws: it runs inside the list's window procedure.
+    void MarkFlipped(List list, int index) noexcept;
     // The current target (or another) held open for one piece of work: let go of on every way out, a
     // failure to let go on the way out of an exception shown in the error box.
     TargetHold HoldTarget();

@@ -121,7 +121,8 @@ void TForm1::CreateControls() {
     for (const List list : {List::User, List::Users}) {
         InstallCheckList(ListOf(list), list,
                          {.objectRequested = [this] { ObjectRequested(); },
-                          .note = [this, list](int index) { return SettingNote(list, index); }});
+                          .note = [this, list](int index) { return SettingNote(list, index); },
+                          .markFlipped = [this, list](int index) { MarkFlipped(list, index); }});
     }
     memoBrush_.reset(CreateSolidBrush(kMemoColour));
     FitFrameToClient();

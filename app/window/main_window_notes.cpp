@@ -1,6 +1,8 @@
 // What the window says under a setting's description, in the description pane and to screen readers.
 #include <exception>
 
+#include "app/application.h"
+#include "app/window/check_list.h"
 #include "app/window/main_window.h"
 
 namespace regtweak {
@@ -14,6 +16,12 @@ std::string TForm1::SettingNote(List list, int index) {
         // The note is an aid: the description and the window go on without it.
         return "Не удалось узнать, что задают другие локальные политики: " + std::string(e.what());
     }
+}
+
+void TForm1::MarkFlipped(List list, int index) noexcept {
+    RunHandler(dialogs_, [&] {
+        if (index == ListItemIndex(ListOf(list))) ShowDescription(list);
+    });
 }
 
 }  // namespace regtweak

@@ -503,7 +503,8 @@ TEST_F(AccessibilityTest, WhereTheSystemsListBoxRaisesItsItemEventsTheListRaises
     InstallCheckList(list, List::User,
                      {.objectRequested = {},
                       .standardObject = [&](HWND) { return ComPtr<IAccessible>(&windowsObject); },
-                      .note = {}});
+                      .note = {},
+                      .markFlipped = {}});
     SetForegroundWindow(frame.get());
     SetFocus(list);
     DispatchPending();

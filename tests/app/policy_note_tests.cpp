@@ -77,13 +77,12 @@ TEST_F(PolicyNote, NamesTheComputerPolicyUnderTheDescriptionInThePaneAndToScreen
     const std::string description =
         "Этот параметр не дает пользователям запускать программы или процессы из меню \"Пуск\",  удаляя этот "
         "пункт полностью.\r\n\r\nЛокальная политика \"Все пользователи\": включено\r\n";
+    const std::string wontStick =
+        "Клиент групповой политики при следующем обновлении политики или входе в систему вернёт этому "
+        "параметру "
+        "состояние из политики \"Все пользователи\" (включено), поэтому изменение здесь не сохранится.";
     Select(Control::User, 9);
-    EXPECT_EQ(
-        Text(Control::Memo1),
-        description +
-            "Клиент групповой политики при следующем обновлении политики или входе в систему вернёт этому "
-            "параметру состояние из политики \"Все пользователи\" (включено), поэтому изменение здесь не "
-            "сохранится.");
+    EXPECT_EQ(Text(Control::Memo1), description + wontStick);
     const ComPtr<IAccessible> user = ObjectOf(Get(Control::User));
     ASSERT_TRUE(user);
     EXPECT_EQ(DescriptionOfItem(*user, 10), Text(Control::Memo1));
@@ -98,6 +97,9 @@ TEST_F(PolicyNote, NamesTheComputerPolicyUnderTheDescriptionInThePaneAndToScreen
                   "\"Все пользователи\" при каждом обновлении политики и входе в систему.");
     EXPECT_EQ(DescriptionOfItem(*user, 10), Text(Control::Memo1));
     EXPECT_EQ(machine.reads, reads);
+    // The space bar flips the mark inside the list; the pane follows it.
+    TypeChar(Get(Control::User), L' ');
+    EXPECT_EQ(Text(Control::Memo1), description + wontStick);
 
     // A setting no policy sets has its description alone.
     Select(Control::User, 2);
