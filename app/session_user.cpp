@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/system_library.h"
+#include "platform/ascii_text.h"
 #include "platform/profiles/sid_text.h"
 #include "platform/profiles/system_account_lookup.h"
 #include "platform/profiles/user_profiles.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii_text.h"
 #include "platform/quoted.h"
 
 namespace regtweak {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii_text.h"
 #include "platform/memory_store.h"
 #include "platform/utf.h"
 #include "settings/check_mark.h"
@@ -22,18 +22,19 @@ std::string_view KeyOf(KeyId id) {
 }
 
 bool SameKey(const RegStatement& statement, KeyId id) {
-    return statement.root == KeyPathOf(id).root && SameAsciiNoCase(statement.key, KeyOf(id));
+    return statement.root == KeyPathOf(id).root && EqualAsciiNoCase(statement.key, KeyOf(id));
 }
 
 // Whether deleting the statement's key takes the key id with it.
 bool KeyDeletionReaches(const RegStatement& statement, KeyId id) {
     if (statement.root != KeyPathOf(id).root) return false;
     const std::string_view key = KeyOf(id);
-    if (statement.action == RegStatement::Action::DeleteAllValues) return SameAsciiNoCase(statement.key, key);
+    if (statement.action == RegStatement::Action::DeleteAllValues)
+        return EqualAsciiNoCase(statement.key, key);
     if (statement.key.empty()) return true;
-    return SameAsciiNoCase(statement.key, key) ||
+    return EqualAsciiNoCase(statement.key, key) ||
            (key.size() > statement.key.size() && key[statement.key.size()] == '\\' &&
-            SameAsciiNoCase(statement.key, key.substr(0, statement.key.size())));
+            EqualAsciiNoCase(statement.key, key.substr(0, statement.key.size())));
 }
 
 struct SettingStatement {
@@ -50,14 +51,14 @@ struct Statements {
 
 std::optional<std::size_t> SettingAt(const RegStatement& statement) {
     for (std::size_t i = 0; i < kCatalogue.size(); ++i)
-        if (SameKey(statement, kCatalogue[i].key) && SameAsciiNoCase(statement.name, kCatalogue[i].value))
+        if (SameKey(statement, kCatalogue[i].key) && EqualAsciiNoCase(statement.name, kCatalogue[i].value))
             return i;
     return std::nullopt;
 }
 
 void ForgetProgram(Statements& out, std::string_view name) {
     std::erase_if(out.programs,
-                  [name](const RegStatement* entry) { return SameAsciiNoCase(entry->name, name); });
+                  [name](const RegStatement* entry) { return EqualAsciiNoCase(entry->name, name); });
 }
 
 // A policy's other instructions set or delete values in ways OK never writes: about the program's own
@@ -69,7 +70,7 @@ void RefuseOwnedInstruction(const RegStatement& statement) {
             SameKey(statement, s.key) || (s.kind == Kind::ProgramList && SameKey(statement, kProgramListKey));
         if (!ownKey) continue;
         const bool soft = StartsWithAsciiNoCase(statement.name, kSoft);
-        if ((soft && SameAsciiNoCase(statement.name.substr(kSoft.size()), s.value)) ||
+        if ((soft && EqualAsciiNoCase(statement.name.substr(kSoft.size()), s.value)) ||
             (!soft && (StartsWithAsciiNoCase(statement.name, "**deletevalues") ||
                        StartsWithAsciiNoCase(statement.name, "**deletekeys"))))
             throw FileStatementError(
@@ -110,7 +111,7 @@ Statements Sort(std::span<const RegStatement> statements) {
                 } else if (SameKey(statement, kProgramListKey)) {
                     // A value set again keeps its place in the key, as the registry keeps it.
                     const auto same = std::ranges::find_if(out.programs, [&](const RegStatement* entry) {
-                        return SameAsciiNoCase(entry->name, statement.name);
+                        return EqualAsciiNoCase(entry->name, statement.name);
                     });
                     if (!set) {
                         ForgetProgram(out, statement.name);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "platform/system_message.h"
 #include "platform/win32_text.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii_text.h"
 #include "platform/file_contents.h"
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_statements.h"
@@ -97,8 +97,8 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
     }
     const std::string parent = ParentOf(path);
     const std::string parentName = LastName(parent);
-    const bool machine = SameAsciiNoCase(parentName, "Machine");
-    const bool user = SameAsciiNoCase(parentName, "User");
+    const bool machine = EqualAsciiNoCase(parentName, "Machine");
+    const bool user = EqualAsciiNoCase(parentName, "User");
     std::vector<PolicyHalf> halves{
         {path, machine ? PredefinedRoot::LocalMachine : PredefinedRoot::CurrentUser}};
     if (machine || user) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ascii_text.h"
 #include "platform/profiles/sid_text.h"
 #include "platform/win32_text.h"
 

@@ -2,97 +2,84 @@
 
 #include <windows.h>
 
-#include <sddl.h>
-
 #include <array>
 
+#include "platform/ascii_text.h"
 #include "platform/errors.h"
+#include "platform/profiles/sid_text.h"
+#include "platform/profiles/system_account_lookup.h"
 #include "platform/quoted.h"
 #include "platform/system_message.h"
-#include "platform/win32_handles.h"
 #include "platform/win32_text.h"
 
 namespace regtweak {
 namespace {
 
-constexpr DWORD kMaxName = 256;
-
-bool LooksLikeSid(std::string_view text) {
-    return text.size() > 4 && (text[0] == 'S' || text[0] == 's') && text.substr(1, 3) == "-1-";
+[[noreturn]] void RefuseNotASid(const std::string& named) {
+    throw EUserTargetError("Строка " + named + " не является SID учётной записи.\n" +
+                           SystemMessage(ERROR_INVALID_SID));
 }
 
-std::string SidText(PSID sid) {
-    UniqueLocal text;
-    wchar_t* raw = nullptr;
-    if (!ConvertSidToStringSidW(sid, &raw)) ThrowSystemError(GetLastError());
-    text.reset(raw);
-    return Narrow(raw);
+[[noreturn]] void RefuseUnknown(const std::string& named, std::uint32_t reason) {
+    throw EUserTargetError("Не найдена учётная запись " + named + " на этом компьютере.\n" +
+                           SystemMessage(reason));
 }
 
-bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
+// Computer names compare without case, as Windows compares them, in any script.
+bool SameComputer(std::string_view a, std::string_view b) {
+    const std::wstring wideA = Widen(a);
+    const std::wstring wideB = Widen(b);
+    return CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::string ComputerName() {
+    std::array<wchar_t, MAX_COMPUTERNAME_LENGTH + 1> computer{};
+    auto length = static_cast<DWORD>(computer.size());
+    if (!GetComputerNameW(computer.data(), &length)) return {};
+    return Narrow(std::wstring_view(computer.data(), length));
 }
 
 }  // namespace
 
-LocalAccount ResolveLocalAccount(std::string_view account) {
+LocalAccount ResolveLocalAccount(std::string_view account, const AccountLookup& lookup,
+                                 std::string_view computer) {
     const std::string named = Quoted(account);
-    std::array<BYTE, SECURITY_MAX_SID_SIZE> sidBuffer{};
-    PSID sid = sidBuffer.data();
-    UniqueLocal converted;
-    std::array<wchar_t, kMaxName + 1> name{};
-    std::array<wchar_t, kMaxName + 1> domain{};
-    DWORD nameLength = kMaxName + 1;
-    DWORD domainLength = kMaxName + 1;
-    SID_NAME_USE use{};
-    if (LooksLikeSid(account)) {
-        PSID parsed = nullptr;
-        if (!ConvertStringSidToSidW(Widen(account).c_str(), &parsed)) {
-            throw EUserTargetError("Строка " + named + " не является SID учётной записи.\n" +
-                                   SystemMessage(GetLastError()));
-        }
-        converted.reset(parsed);
-        sid = parsed;
-        if (!LookupAccountSidW(nullptr, sid, name.data(), &nameLength, domain.data(), &domainLength, &use)) {
-            throw EUserTargetError("Не найдена учётная запись " + named + " на этом компьютере.\n" +
-                                   SystemMessage(GetLastError()));
-        }
+    AccountAnswer answer;
+    std::string name;
+    // Only a text that begins as a SID does is taken for one, as for /user:; everything else is a name.
+    if (StartsWithAsciiNoCase(account, "S-1-")) {
+        if (!LooksLikeSid(account)) RefuseNotASid(named);
+        answer = lookup.BySid(std::string(account));
+        if (answer.error == ERROR_INVALID_SID) RefuseNotASid(named);
+        if (!answer.Resolved()) RefuseUnknown(named, answer.error);
+        name = answer.name;
     } else {
-        auto sidSize = static_cast<DWORD>(sidBuffer.size());
-        if (!LookupAccountNameW(nullptr, Widen(account).c_str(), sid, &sidSize, domain.data(), &domainLength,
-                                &use)) {
-            throw EUserTargetError("Не найдена учётная запись " + named + " на этом компьютере.\n" +
-                                   SystemMessage(GetLastError()));
-        }
-        nameLength = kMaxName + 1;
-        DWORD ignoredLength = kMaxName + 1;
-        std::array<wchar_t, kMaxName + 1> ignored{};
-        SID_NAME_USE ignoredUse{};
-        if (!LookupAccountSidW(nullptr, sid, name.data(), &nameLength, ignored.data(), &ignoredLength,
-                               &ignoredUse)) {
-            nameLength = 0;
-        }
+        answer = lookup.ByName(std::string(account));
+        if (!answer.Resolved()) RefuseUnknown(named, answer.error);
+        // The name look-up hands back the name as it was asked for; the SID's gives it as the system
+        // spells it, without the computer's name.
+        const AccountAnswer bySid = lookup.BySid(answer.sid);
+        name = bySid.Resolved() ? bySid.name : std::string(account.substr(account.rfind('\\') + 1));
     }
-    const std::string sidText = SidText(sid);
     // People's accounts only: S-1-5-21-... are the machine's and domains' accounts, everything else is a
     // group, an alias or one of the system's own.
-    if (use != SidTypeUser || sidText.rfind("S-1-5-21-", 0) != 0) {
-        throw EUserTargetError(named + " — не учётная запись пользователя (" + sidText +
+    if (answer.kind != AccountKind::User || !StartsWithAsciiNoCase(answer.sid, "S-1-5-21-")) {
+        throw EUserTargetError(named + " — не учётная запись пользователя (" + answer.sid +
                                "). Политику отдельной учётной записи можно задать только для локального "
                                "пользователя этого компьютера.");
     }
-    std::array<wchar_t, MAX_COMPUTERNAME_LENGTH + 1> computer{};
-    auto computerLength = static_cast<DWORD>(computer.size());
-    GetComputerNameW(computer.data(), &computerLength);
-    if (!SameNoCase(std::wstring(domain.data(), domainLength),
-                    std::wstring(computer.data(), computerLength))) {
-        throw EUserTargetError("Учётная запись " + named + " — доменная (" +
-                               Narrow(std::wstring_view(domain.data(), domainLength)) +
+    if (!SameComputer(answer.domain, computer)) {
+        throw EUserTargetError("Учётная запись " + named + " — доменная (" + answer.domain +
                                "). Windows применяет локальную политику отдельной учётной записи только к "
                                "локальным пользователям этого компьютера; для доменных используйте групповую "
                                "политику домена.");
     }
-    return {sidText, Narrow(std::wstring_view(name.data(), nameLength))};
+    return {answer.sid, name};
+}
+
+LocalAccount ResolveLocalAccount(std::string_view account) {
+    return ResolveLocalAccount(account, *SystemAccountLookup(), ComputerName());
 }
 
 }  // namespace regtweak

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profiles/account_lookup.h"
+
 namespace regtweak {
 
 struct LocalAccount {
@@ -13,8 +15,13 @@ struct LocalAccount {
     std::string name;  // as the caption shows it: the name without the computer's
 };
 
-// account: a name, COMPUTER\name or a SID string. Throws EUserTargetError with a Russian message naming
-// the account as given.
+// account: a name, COMPUTER\name or a SID string, looked up through `lookup` without a bound (on the
+// command line there is no window to keep responsive); computer: this computer's name, which a local
+// account's domain is. Throws EUserTargetError with a Russian message naming the account as given.
+LocalAccount ResolveLocalAccount(std::string_view account, const AccountLookup& lookup,
+                                 std::string_view computer);
+
+// The same through the system's look-up, on this computer.
 LocalAccount ResolveLocalAccount(std::string_view account);
 
 }  // namespace regtweak

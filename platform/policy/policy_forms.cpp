@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/ascii_text.h"
 #include "platform/registry_name.h"
 #include "platform/registry_store.h"
 #include "platform/utf.h"
@@ -9,20 +10,12 @@
 namespace regtweak {
 namespace {
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithAscii(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameAsciiName(text.substr(0, prefix.size()), prefix);
-}
-
 // The instructions without a name after them may be followed by blanks (the documented form of
 // "**DeleteKeys" ends in a space or the terminator) and "**delvals" by its dot.
 bool IsCode(std::string_view value, std::string_view code) {
     while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
     if (!value.empty() && value.back() == '.') value.remove_suffix(1);
-    return SameAsciiName(value, code);
+    return EqualAsciiNoCase(value, code);
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -33,19 +26,12 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-bool SameAsciiName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
 PolicyInstruction InstructionOf(std::string_view value, std::uint32_t type, std::size_t dataSize) {
-    if (StartsWithAscii(value, "**")) {
+    if (StartsWithAsciiNoCase(value, "**")) {
         constexpr std::string_view kSoft = "**soft.";
-        if (StartsWithAscii(value, kDeleteValuePrefix))
+        if (StartsWithAsciiNoCase(value, kDeleteValuePrefix))
             return {PolicyAction::DeleteValue, value.substr(kDeleteValuePrefix.size())};
-        if (StartsWithAscii(value, kSoft)) return {PolicyAction::SoftValue, value.substr(kSoft.size())};
+        if (StartsWithAsciiNoCase(value, kSoft)) return {PolicyAction::SoftValue, value.substr(kSoft.size())};
         if (IsCode(value, "**delvals")) return {PolicyAction::DeleteAllValues, {}};
         if (IsCode(value, "**deletevalues")) return {PolicyAction::DeleteValues, {}};
         if (IsCode(value, "**deletekeys")) return {PolicyAction::DeleteKeys, {}};

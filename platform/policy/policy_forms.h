@@ -46,7 +46,4 @@ std::vector<std::string> ListedNames(std::span<const std::uint8_t> data);
 // with everything below it. key has no root and compares without regard to case.
 bool IsUnderPolicyKeys(std::string_view key);
 
-// Whether two names are the same to the registry, for the ASCII names of this program's own values.
-bool SameAsciiName(std::string_view a, std::string_view b);
-
 }  // namespace regtweak

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii_text.h"
 
 namespace regtweak {
 

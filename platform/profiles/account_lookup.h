@@ -41,7 +41,8 @@ struct AccountAnswer {
 class AccountLookup {
 public:
     virtual ~AccountLookup() = default;
-    // As LookupAccountSidW answers for the SID ("S-1-..." as LooksLikeSid accepts it).
+    // As LookupAccountSidW answers for the SID ("S-1-..." as LooksLikeSid accepts it), the answer's sid
+    // in the form the registry's keys use ("S-1-5-21-...", the authority in decimal).
     virtual AccountAnswer BySid(const std::string& sid) const = 0;
     // As LookupAccountNameW answers for "name", "DOMAIN\name" or "name@domain".
     virtual AccountAnswer ByName(const std::string& name) const = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii_text.h"
 #include "platform/errors.h"
 #include "platform/profiles/hive_privileges.h"
 #include "platform/system_message.h"
@@ -10,15 +11,6 @@
 
 namespace regtweak {
 namespace {
-
-// Key names compare without case; the prefix is plain ASCII.
-bool SameAsciiLetters(std::wstring_view a, std::wstring_view b) {
-    const auto lower = [](wchar_t c) {
-        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
-}
 
 std::vector<std::wstring> ProgramMounts() {
     std::vector<std::wstring> mounts;
@@ -31,7 +23,7 @@ std::vector<std::wstring> ProgramMounts() {
         if (status != ERROR_SUCCESS) break;
         const std::wstring_view found(name.data(), length);
         if (found.size() > kMountPrefix.size() &&
-            SameAsciiLetters(found.substr(0, kMountPrefix.size()), kMountPrefix))
+            EqualAsciiNoCase(found.substr(0, kMountPrefix.size()), kMountPrefix))
             mounts.emplace_back(found);
     }
     return mounts;

@@ -17,7 +17,4 @@ bool LooksLikeSid(std::string_view text);
 // groups (S-1-5-32-...) nor any other well-known SID. Expects the form LooksLikeSid accepts.
 bool IsPeoplesSid(std::string_view sid);
 
-// Whether two texts are the same when ASCII letters are compared without case. SIDs are ASCII.
-bool EqualAsciiNoCase(std::string_view a, std::string_view b);
-
 }  // namespace regtweak

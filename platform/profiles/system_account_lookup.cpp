@@ -49,6 +49,7 @@ public:
             return answer;
         }
         const UniqueLocal owned(parsed);
+        if (std::string canonical = SidText(parsed); !canonical.empty()) answer.sid = std::move(canonical);
         std::vector<wchar_t> name(kNameBuffer), domain(kNameBuffer);
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto nameLength = static_cast<DWORD>(name.size());

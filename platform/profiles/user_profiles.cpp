@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/ascii_text.h"
 #include "platform/errors.h"
 #include "platform/profiles/sid_text.h"
 #include "platform/quoted.h"

@@ -1,8 +1,8 @@
 #include "platform/profiles/user_target.h"
 
+#include "platform/ascii_text.h"
 #include "platform/quoted.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace regtweak {
@@ -12,21 +12,11 @@ constexpr std::string_view kUsage =
     "Параметры: /user:<учётная запись>, /defaultprofile или /policy:all, /policy:nonadmins, /policy:admins, "
     "/policy:<учётная запись>.";
 
-// Option names are ASCII; an account may hold any text and is kept as given.
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
-                                                      [&](char a, char b) { return lower(a) == lower(b); });
-}
-
-bool SameNoCase(std::string_view text, std::string_view word) {
-    return text.size() == word.size() && StartsWithNoCase(text, word);
-}
-
+// Option and policy names are ASCII; an account may hold any text and is kept as given.
 UserTarget::Kind PolicyKindOf(std::string_view policy) {
-    if (SameNoCase(policy, "all")) return UserTarget::Kind::PolicyAllUsers;
-    if (SameNoCase(policy, "nonadmins")) return UserTarget::Kind::PolicyNonAdministrators;
-    if (SameNoCase(policy, "admins")) return UserTarget::Kind::PolicyAdministrators;
+    if (EqualAsciiNoCase(policy, "all")) return UserTarget::Kind::PolicyAllUsers;
+    if (EqualAsciiNoCase(policy, "nonadmins")) return UserTarget::Kind::PolicyNonAdministrators;
+    if (EqualAsciiNoCase(policy, "admins")) return UserTarget::Kind::PolicyAdministrators;
     return UserTarget::Kind::PolicyAccount;
 }
 
@@ -45,21 +35,21 @@ std::variant<UserTarget, CommandLineError> ParseCommandLine(std::span<const std:
         if (arg.empty() || (arg.front() != '/' && arg.front() != '-')) {
             return Refused("Неизвестный параметр командной строки: " + Quoted(arg));
         }
-        if (StartsWithNoCase(body, "defaultprofile") && body.size() == 14) {
+        if (EqualAsciiNoCase(body, "defaultprofile")) {
             target.kind = UserTarget::Kind::DefaultProfile;
-        } else if (StartsWithNoCase(body, "user:")) {
+        } else if (StartsWithAsciiNoCase(body, "user:")) {
             target.kind = UserTarget::Kind::Account;
             target.account = std::string(body.substr(5));
             if (target.account.empty())
                 return Refused("Не указана учётная запись в параметре " + Quoted(arg));
-        } else if (StartsWithNoCase(body, "user") && body.size() == 4) {
+        } else if (EqualAsciiNoCase(body, "user")) {
             return Refused("Не указана учётная запись в параметре " + Quoted(arg));
-        } else if (StartsWithNoCase(body, "policy:")) {
+        } else if (StartsWithAsciiNoCase(body, "policy:")) {
             const std::string_view policy = body.substr(7);
             if (policy.empty()) return Refused("Не указана политика в параметре " + Quoted(arg));
             target.kind = PolicyKindOf(policy);
             if (target.kind == UserTarget::Kind::PolicyAccount) target.account = std::string(policy);
-        } else if (StartsWithNoCase(body, "policy") && body.size() == 6) {
+        } else if (EqualAsciiNoCase(body, "policy")) {
             return Refused("Не указана политика в параметре " + Quoted(arg));
         } else {
             return Refused("Неизвестный параметр командной строки: " + Quoted(arg));

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii_text.h"
 #include "platform/utf.h"
 
 namespace regtweak {
@@ -128,9 +128,9 @@ private:
         const std::string_view rootName = path.substr(0, slash);
         RegStatement key;
         key.place = {FilePlace::Unit::Line, line_};
-        if (SameAsciiNoCase(rootName, "HKEY_CURRENT_USER") || SameAsciiNoCase(rootName, "HKCU")) {
+        if (EqualAsciiNoCase(rootName, "HKEY_CURRENT_USER") || EqualAsciiNoCase(rootName, "HKCU")) {
             key.root = PredefinedRoot::CurrentUser;
-        } else if (SameAsciiNoCase(rootName, "HKEY_LOCAL_MACHINE") || SameAsciiNoCase(rootName, "HKLM")) {
+        } else if (EqualAsciiNoCase(rootName, "HKEY_LOCAL_MACHINE") || EqualAsciiNoCase(rootName, "HKLM")) {
             key.root = PredefinedRoot::LocalMachine;
         } else {
             Fail("раздел \"" + std::string(rootName) +

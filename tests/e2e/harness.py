@@ -307,6 +307,29 @@ class Session:
         finally:
             self.end_program(program)
 
+    def refused_start(self, *args, naming=(), not_naming=(), beside_window=False):
+        """Starts the program with args on its command line and expects it refused before any window of its
+        own: the error box, whose text holds each of naming and none of not_naming, and exit status 2 once
+        its OK is pressed.
+        beside_window: another copy's main window is open meanwhile, so no new one can be told apart."""
+        program = self.start_program(*args)
+        try:
+            check(self.tool_ok("message-box", APP_TITLE, "60"), f"no error box for {list(args)}")
+            text = self.tool("message-box", APP_TITLE, "0")
+            for part in naming:
+                check(part in text, f"the error box for {list(args)} does not name {part!r}: {text!r}")
+            for part in not_naming:
+                check(part not in text, f"the error box for {list(args)} names {part!r}: {text!r}")
+            if not beside_window:
+                check(not self.tool_ok("wait-window", MAIN_TITLE, "0"), f"the window opened for {list(args)}")
+            # Polled like every other wait: once, under load, the box was seen before its button could be
+            # found.
+            wait_until(f"the error box's OK for {list(args)}", lambda: self.tool_ok("press-button", APP_TITLE, "OK"))
+            status = self.wait_exit(program)
+        finally:
+            self.end_program(program)
+        check(status == 2, f"exit status {status} for {list(args)}, expected 2")
+
     def confirm_saved(self, program):
         """After OK: the success message shows, its OK ends the program; returns the exit status."""
         check(self.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")

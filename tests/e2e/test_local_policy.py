@@ -29,7 +29,7 @@ import subprocess
 import sys
 
 import harness
-from harness import APP_TITLE, GROUP_BOX_1, MAIN_TITLE, USER_LIST, check
+from harness import GROUP_BOX_1, USER_LIST, check
 
 REGISTRY_EXTENSION = "{35378EAC-683F-11D2-A89A-00C04FBBCFA2}"
 USER_TOOL = "{D02B1F73-3407-48AE-BA88-E8213C6761F1}"
@@ -256,17 +256,7 @@ def damaged(session, policies):
     policies.plant(bad, "GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol")
     with session.registry_restored():
         before = session.export()
-        program = session.start_program("/policy:nonadmins")
-        try:
-            check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for a damaged policy file")
-            text = session.tool("message-box", APP_TITLE, "0")
-            check("Registry.pol" in text and "байте 0" in text, f"the error box does not name the file and byte: {text!r}")
-            check(not session.tool_ok("wait-window", MAIN_TITLE, "0"), "the window opened on a damaged file")
-            harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
-            status = session.wait_exit(program)
-        finally:
-            session.end_program(program)
-        check(status == 2, f"exit status {status}, expected 2")
+        session.refused_start("/policy:nonadmins", naming=["Registry.pol", "байте 0"])
         after = session.export()
         check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
     check(policies.read("GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol") == bad,
@@ -283,16 +273,7 @@ def account(session, policies):
             check(caption == f'Для локальной политики "{name}"', f"caption {caption!r}")
             session.press_keys("Escape")
             check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
-        program = session.start_program("/policy:Administrators")
-        try:
-            check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for a group's policy")
-            text = session.tool("message-box", APP_TITLE, "0")
-            check("не учётная запись пользователя" in text, f"the error box does not say why: {text!r}")
-            harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
-            status = session.wait_exit(program)
-        finally:
-            session.end_program(program)
-        check(status == 2, f"exit status {status}, expected 2")
+        session.refused_start("/policy:Administrators", naming=["не учётная запись пользователя"])
     check(not os.path.exists(policies.path("GroupPolicyUsers")), "a policy folder was made without OK")
 
 

@@ -195,16 +195,7 @@ def hive_files(session, profiles):
             check(mounts(session) == mounted_before,
                   f"the killed run's mount was not unloaded: {sorted(mounts(session) - mounted_before)}")
             # A second copy on the profile the first one works on is refused, and says why.
-            second = session.start_program("/defaultprofile")
-            try:
-                check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for the second copy")
-                text = session.tool("message-box", APP_TITLE, "0")
-                check("другой копии" in text, f"the second copy's error box does not say why: {text!r}")
-                harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
-                second_status = session.wait_exit(second)
-            finally:
-                session.end_program(second)
-            check(second_status == 2, f"the second copy's exit status {second_status}, expected 2")
+            session.refused_start("/defaultprofile", naming=["другой копии"], beside_window=True)
             session.press_keys("Escape")
             status = session.wait_exit(program)
         check(status == 0, f"exit status {status}, expected 0")
@@ -252,21 +243,7 @@ def refused(session, profiles):
                  (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"]),
                  (["/user:" + KIOSK], [KIOSK, "обязательным профилем"])]
         for args, named in cases:
-            program = session.start_program(*args)
-            try:
-                check(session.tool_ok("message-box", APP_TITLE, "60"), f"no error box for {args}")
-                text = session.tool("message-box", APP_TITLE, "0")
-                for part in named:
-                    check(part in text, f"the error box for {args} does not name {part!r}: {text!r}")
-                check(not session.tool_ok("wait-window", MAIN_TITLE, "0"), f"the window opened for {args}")
-                # Polled like every other wait: once, under load, the box was seen before its button
-                # could be found.
-                harness.wait_until(f"the error box's OK for {args}",
-                                   lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
-                status = session.wait_exit(program)
-            finally:
-                session.end_program(program)
-            check(status == 2, f"exit status {status} for {args}, expected 2")
+            session.refused_start(*args, naming=named)
         after = session.export([kiosk_root, PROFILE_LIST, *harness.TREES])
         check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
         check(mounts(session) == mounted_before, "a hive stays mounted")
@@ -347,19 +324,9 @@ def names(session, profiles):
         # Wine has no private namespaces, so there the program's names fall back to the global namespace
         # under this prefix; on Windows no standard user can make a name where the program keeps them.
         with held_object(session, "event", r"Global\RegTweak.RegTweak_Default"):
-            program = session.start_program("/defaultprofile")
-            try:
-                check(session.tool_ok("message-box", APP_TITLE, "60"), "no error box for a name taken by an event")
-                text = session.tool("message-box", APP_TITLE, "0")
-                check("объектом другого типа" in text and "не копия этой программы" in text,
-                      f"the error box does not say the name is held by something else: {text!r}")
-                check("другой копии" not in text, f"the error box blames another copy: {text!r}")
-                check(not session.tool_ok("wait-window", MAIN_TITLE, "0"), "the window opened")
-                harness.wait_until("the error box's OK", lambda: session.tool_ok("press-button", APP_TITLE, "OK"))
-                status = session.wait_exit(program)
-            finally:
-                session.end_program(program)
-            check(status == 2, f"exit status {status}, expected 2")
+            # Said to be held by something else, not by another copy.
+            session.refused_start("/defaultprofile", naming=["объектом другого типа", "не копия этой программы"],
+                                  not_naming=["другой копии"])
 
 
 CASES = {"logged-on": logged_on, "hive-files": hive_files, "own-name": own_name, "refused": refused,

@@ -19,12 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/errors.h"
 #include "platform/memory_store.h"
 #include "platform/policy/gpt_ini.h"
@@ -156,24 +158,34 @@ const std::vector<OwnedPolicyValue>& Owned() {
     return owned;
 }
 
+// The keys of the program's own values under a root, folded once for every entry of every state.
+const std::vector<std::u16string>& ProgramsKeys(PredefinedRoot root) {
+    static const auto folded = [](PredefinedRoot of) {
+        std::vector<std::u16string> keys;
+        for (const OwnedPolicyValue& owned : Owned())
+            if (owned.root == of) keys.push_back(PolicyTree::FoldedPath(owned.key));
+        return keys;
+    };
+    static const std::vector<std::u16string> user = folded(PredefinedRoot::CurrentUser);
+    static const std::vector<std::u16string> machine = folded(PredefinedRoot::LocalMachine);
+    return root == PredefinedRoot::CurrentUser ? user : machine;
+}
+
 bool InProgramsKeys(const PolicyEntry& entry, PredefinedRoot root) {
-    const std::u16string key = PolicyTree::FoldedPath(entry.key);
-    return std::any_of(Owned().begin(), Owned().end(), [&](const OwnedPolicyValue& owned) {
-        return owned.root == root && PolicyTree::FoldedPath(owned.key) == key;
-    });
+    const std::vector<std::u16string>& keys = ProgramsKeys(root);
+    return std::find(keys.begin(), keys.end(), PolicyTree::FoldedPath(entry.key)) != keys.end();
 }
 
 // Every entry of before outside the program's keys is in after, in order and byte for byte, and
 // everything after the last of them is in the program's keys.
-std::string CheckKept(const PolicyDocument& before, const Bytes& afterBytes, PredefinedRoot root) {
-    const PolicyDocument after = ReadPolicy(afterBytes);
+std::string CheckKept(const PolicyDocument& before, const PolicyDocument& after, PredefinedRoot root) {
     std::size_t next = 0;
     auto bytesOf = [](const PolicyDocument& doc, const PolicyEntry& e) {
-        return Bytes(doc.bytes.begin() + static_cast<std::ptrdiff_t>(e.source->begin),
-                     doc.bytes.begin() + static_cast<std::ptrdiff_t>(e.source->end));
+        return std::span(doc.bytes).subspan(e.source->begin, e.source->end - e.source->begin);
     };
     for (const PolicyEntry& entry : before.entries) {
-        if (next < after.entries.size() && bytesOf(after, after.entries[next]) == bytesOf(before, entry)) {
+        if (next < after.entries.size() &&
+            std::ranges::equal(bytesOf(after, after.entries[next]), bytesOf(before, entry))) {
             ++next;
         } else if (!InProgramsKeys(entry, root)) {
             return "an entry of another program was lost: " + entry.key + " " + entry.value;
@@ -198,8 +210,8 @@ FormState ExpectedReload(FormState window) {
 // A cleared setting outside the Policies keys is written as no entry, and a "**soft." entry another
 // program left for its value stays: that entry then sets the value where none is, as the client would.
 // The reload may show such a setting set, with the soft entry's text in its box.
-void AllowSoftOutside(const Bytes& user, const Bytes& machine, const FormState& window, FormState& expected,
-                      const FormState& shown) {
+void AllowSoftOutside(const PolicyDocument& user, const PolicyDocument& machine, const FormState& window,
+                      FormState& expected, const FormState& shown) {
     FakeForm before;
     static_cast<FormState&>(before) = window;
     FakeForm wanted;
@@ -209,11 +221,11 @@ void AllowSoftOutside(const Bytes& user, const Bytes& machine, const FormState& 
     for (const Setting& s : kCatalogue) {
         const std::string_view key = KeyPathOf(s.key).path.substr(1);
         if (IsUnderPolicyKeys(key) || before.Mark(s)) continue;
-        const PolicyDocument doc =
-            ReadPolicy(KeyPathOf(s.key).root == PredefinedRoot::CurrentUser ? user : machine);
+        const PolicyDocument& doc = KeyPathOf(s.key).root == PredefinedRoot::CurrentUser ? user : machine;
+        const std::u16string folded = PolicyTree::FoldedPath(key);
+        const std::string softValue = "**soft." + std::string(s.value);
         const bool soft = std::any_of(doc.entries.begin(), doc.entries.end(), [&](const PolicyEntry& e) {
-            return PolicyTree::FoldedPath(e.key) == PolicyTree::FoldedPath(key) &&
-                   SameAsciiName(e.value, "**soft." + std::string(s.value));
+            return EqualAsciiNoCase(e.value, softValue) && PolicyTree::FoldedPath(e.key) == folded;
         });
         if (!soft) continue;
         wanted.Mark(s) = got.Mark(s);
@@ -307,22 +319,25 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
         return;
     }
     ++tally.oks;
-    const PolicyStore::Written userAfter = store.Write(PredefinedRoot::CurrentUser);
-    const PolicyStore::Written machineAfter = store.Write(PredefinedRoot::LocalMachine);
+    Bytes userWritten = store.Write(PredefinedRoot::CurrentUser).file.Bytes();
+    Bytes machineWritten = store.Write(PredefinedRoot::LocalMachine).file.Bytes();
+    if (writes.user && writes.user->Bytes() != userWritten)
+        violation("the export and OK wrote different user files");
     try {
-        if (const std::string lost = CheckKept(userDoc, userAfter.file.Bytes(), PredefinedRoot::CurrentUser);
+        const PolicyDocument userAfter = ReadPolicy(userWritten);
+        const PolicyDocument machineAfter = ReadPolicy(machineWritten);
+        if (const std::string lost = CheckKept(userDoc, userAfter, PredefinedRoot::CurrentUser);
             !lost.empty())
             violation("user file: " + lost);
-        if (const std::string lost =
-                CheckKept(machineDoc, machineAfter.file.Bytes(), PredefinedRoot::LocalMachine);
+        if (const std::string lost = CheckKept(machineDoc, machineAfter, PredefinedRoot::LocalMachine);
             !lost.empty())
             violation("machine file: " + lost);
-        PolicyStore reread(PolicyFile::Read(userAfter.file.Bytes()),
-                           PolicyFile::Read(machineAfter.file.Bytes()), Owned());
+        PolicyStore reread(PolicyFile::Read(std::move(userWritten)),
+                           PolicyFile::Read(std::move(machineWritten)), Owned());
         FormState again = Loaded(reread, window.State());
         again.caption = window.caption;
         FormState expected = ExpectedReload(window.State());
-        AllowSoftOutside(userAfter.file.Bytes(), machineAfter.file.Bytes(), window.State(), expected, again);
+        AllowSoftOutside(userAfter, machineAfter, window.State(), expected, again);
         if (again != expected) {
             std::ostringstream shown;
             testing::PrintTo(again, &shown);
@@ -333,8 +348,6 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
     } catch (const PolicyReadError& e) {
         violation(std::string("OK wrote a file that does not read: ") + e.what());
     }
-    if (writes.user && writes.user->Bytes() != userAfter.file.Bytes())
-        violation("the export and OK wrote different user files");
 }
 
 // Single bytes as they stand, or UTF-16LE with its byte-order mark: the text widened unit by unit, or

@@ -1,5 +1,6 @@
 #include "fake_accounts.h"
 
+#include "platform/ascii_text.h"
 #include "platform/profiles/sid_text.h"
 
 namespace regtweak::test {
