@@ -12,6 +12,7 @@
 #include "app/newer_system_functions.h"
 #include "app/session_user.h"
 #include "app/targets/start_target.h"
+#include "app/targets/win32_policy_layers.h"
 #include "app/targets/win32_user_targets.h"
 #include "app/win32_dialogs.h"
 #include "app/window/main_window.h"
@@ -49,6 +50,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
     regtweak::Win32ExportDialogs exportDialogs;
+    regtweak::Win32LayerMachine layerMachine(regtweak::ThisMachine());
     int status = 0;
     regtweak::RunHandler(dialogs, [&] {
         regtweak::StartTarget start = regtweak::OpenStartTarget(dialogs, userTargets);
@@ -65,7 +67,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                              .userTargets = &userTargets,
                                                              .target = std::move(start.target),
                                                              .ownsSession = &regtweak::RunningUserOwnsSession,
-                                                             .nameAnnotation = {}});
+                                                             .nameAnnotation = {},
+                                                             .shutdownBlock = {},
+                                                             .layerMachine = &layerMachine});
         regtweak::RunMessageLoop(form);
     });
     regtweak::DriveLetters.clear();

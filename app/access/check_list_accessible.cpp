@@ -67,14 +67,19 @@ class CheckListObject final : public IAccessible, public IOleWindow {
     };
 
 public:
-    CheckListObject(Key, HWND list, List which, std::shared_ptr<const bool> alive, ComPtr<IAccessible> proxy)
-        : list_(list), which_(which), alive_(std::move(alive)), proxy_(std::move(proxy)) {}
+    CheckListObject(Key, HWND list, List which, std::shared_ptr<const bool> alive, ComPtr<IAccessible> proxy,
+                    NoteSource note)
+        : list_(list),
+          which_(which),
+          alive_(std::move(alive)),
+          proxy_(std::move(proxy)),
+          note_(std::move(note)) {}
 
     // The new object with one reference, which the caller owns.
     static ComPtr<IAccessible> Create(HWND list, List which, std::shared_ptr<const bool> alive,
-                                      ComPtr<IAccessible> proxy) {
-        auto object =
-            std::make_shared<CheckListObject>(Key{}, list, which, std::move(alive), std::move(proxy));
+                                      ComPtr<IAccessible> proxy, NoteSource note) {
+        auto object = std::make_shared<CheckListObject>(Key{}, list, which, std::move(alive),
+                                                        std::move(proxy), std::move(note));
         object->self_ = object;
         object->references_ = 1;
         return ComPtr<IAccessible>(object.get());
@@ -189,7 +194,7 @@ public:
                 const std::optional<int> item = ItemOf(child);
                 if (!item) return E_INVALIDARG;
                 // The same text the description pane shows for the selected item.
-                return ReturnText(*item < 0 ? std::wstring() : Widen(DescriptionOf(which_, *item)),
+                return ReturnText(*item < 0 ? std::wstring() : Widen(DescriptionWithNote(*item)),
                                   description);
             },
             description);
@@ -461,11 +466,19 @@ private:
         }
     }
 
+    std::string DescriptionWithNote(int item) const {
+        std::string text(DescriptionOf(which_, item));
+        const std::string note = note_ ? note_(item) : std::string();
+        if (!note.empty()) text += "\r\n\r\n" + note;
+        return text;
+    }
+
     const HWND list_;
     const List which_;
     // Read before every call: once the list is gone the handle is never used again.
     const std::shared_ptr<const bool> alive_;
     const ComPtr<IAccessible> proxy_;
+    const NoteSource note_;
     ULONG references_ = 0;
     std::shared_ptr<CheckListObject> self_;
 };
@@ -516,7 +529,7 @@ LRESULT CheckListAccessibility::Answer(WPARAM flags) noexcept {
             ComPtr<IAccessible> standard = standardObject_ ? standardObject_(list_) : nullptr;
             systemRaisesItemEvents_ = KnowsListBoxes(standard.get());
             alive_ = std::make_shared<bool>(true);
-            object_ = CheckListObject::Create(list_, which_, alive_, std::move(standard));
+            object_ = CheckListObject::Create(list_, which_, alive_, std::move(standard), note_);
         }
         // Each answer holds a reference of its own, which the client's ObjectFromLresult takes over.
         const LRESULT answer = lresultFromObject(IID_IAccessible, flags, object_.get());

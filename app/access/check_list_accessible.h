@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/com_ptr.h"
@@ -23,6 +24,10 @@ namespace regtweak {
 ComPtr<IAccessible> StandardClientObject(HWND window);
 using StandardObjectSource = std::function<ComPtr<IAccessible>(HWND)>;
 
+// What the window says under the description of the item at index, as the description pane shows it
+// after a blank line; empty for nothing. Asked each time a reader asks for a description.
+using NoteSource = std::function<std::string(int index)>;
+
 // Whether an object the system made for a list box knows it as a list (ROLE_SYSTEM_LIST). Where it
 // does, the system's list box also raises its items' focus and selection events itself: both are the
 // system's support for its standard list box, which Windows has and Wine (8) has neither half of.
@@ -32,8 +37,8 @@ bool KnowsListBoxes(IAccessible* standard);
 // every later request, and cut off from every client when the list goes.
 class CheckListAccessibility {
 public:
-    CheckListAccessibility(HWND list, List which, StandardObjectSource standardObject)
-        : list_(list), which_(which), standardObject_(std::move(standardObject)) {}
+    CheckListAccessibility(HWND list, List which, StandardObjectSource standardObject, NoteSource note = {})
+        : list_(list), which_(which), standardObject_(std::move(standardObject)), note_(std::move(note)) {}
     ~CheckListAccessibility() { Disconnect(); }
     CheckListAccessibility(const CheckListAccessibility&) = delete;
     CheckListAccessibility& operator=(const CheckListAccessibility&) = delete;
@@ -57,6 +62,7 @@ private:
     HWND list_;
     List which_;
     StandardObjectSource standardObject_;
+    NoteSource note_;
     std::shared_ptr<bool> alive_;
     ComPtr<IAccessible> object_;
     bool systemRaisesItemEvents_ = true;

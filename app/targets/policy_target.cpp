@@ -135,8 +135,11 @@ void AskClientToApply(bool machine) noexcept {
 
 class PolicyTarget final : public OwnedTarget {
 public:
-    PolicyTarget(ProfileOwnership owned, LocalPolicyFiles files, std::string caption, std::string id)
-        : OwnedTarget(std::move(owned), std::move(caption), std::move(id)), files_(std::move(files)) {}
+    PolicyTarget(ProfileOwnership owned, LocalPolicyFiles files, std::string caption, std::string id,
+                 LayerSubject layers)
+        : OwnedTarget(std::move(owned), std::move(caption), std::move(id)),
+          files_(std::move(files)),
+          layers_(std::move(layers)) {}
 
     RegistryStore& Open() override {
         if (!store_) {
@@ -185,6 +188,7 @@ public:
     }
 
     PolicyStore* Policy() override { return store_ ? &*store_ : nullptr; }
+    LayerSubject Subject() const override { return layers_; }
 
     std::string Close() noexcept override {
         store_.reset();
@@ -227,6 +231,7 @@ private:
     }
 
     LocalPolicyFiles files_;
+    LayerSubject layers_;
     std::optional<PolicyStore> store_;
 };
 
@@ -269,9 +274,9 @@ std::unique_ptr<Target> OpenLocalPolicy(LocalPolicyMachine& machine, LocalPolicy
             "Эта локальная политика уже открыта в другой копии этой программы. Закройте её или "
             "выберите другую.");
     }
-    return std::make_unique<PolicyTarget>(std::move(*owned),
-                                          LocalPolicyFilesOf(machine.SystemFolder(), kind, accountSid),
-                                          std::move(caption), std::move(id));
+    return std::make_unique<PolicyTarget>(
+        std::move(*owned), LocalPolicyFilesOf(machine.SystemFolder(), kind, accountSid), std::move(caption),
+        std::move(id), LayerSubject{LayerSubject::Kind::Policy, kind, accountSid, accountName});
 }
 
 }  // namespace regtweak

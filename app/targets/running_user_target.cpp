@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "app/targets/user_targets.h"
+#include "platform/profiles/user_profiles.h"
 #include "settings/load_settings.h"
 
 namespace regtweak {
@@ -15,6 +16,11 @@ public:
     std::string Caption() const override { return caption_; }
     bool SessionEffects() const override { return !ownsSession_ || ownsSession_(); }
     RegistryStore& Open() override { return store_; }
+    LayerSubject Subject() const override {
+        std::string sid = RunningUserSid();
+        std::string name = AccountNameOf(sid, true);
+        return {LayerSubject::Kind::Person, LocalPolicyKind::AllUsers, std::move(sid), std::move(name)};
+    }
     std::string Close() noexcept override { return {}; }
 
 private:

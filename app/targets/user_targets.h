@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/targets/layer_subject.h"
 #include "platform/registry_store.h"
 
 namespace regtweak {
@@ -47,6 +48,9 @@ public:
     // While open, a local policy's store, whose settings have a third state ("Не задано"): the window
     // shows it and OK states it before Commit. Null for a registry.
     virtual PolicyStore* Policy() { return nullptr; }
+    // Which of the machine's local policies apply to the same people (policy_layers.h). Asked only when
+    // the window first needs the layers, never at start.
+    virtual LayerSubject Subject() const { return {}; }
     // Lets go of what Open took. Every key opened through the store must be closed first. Empty when
     // done; otherwise the message saying whose hive stays mounted and why, and the target stays open
     // on a valid root, so that Close may be tried again. Never throws.

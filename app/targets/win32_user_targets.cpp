@@ -34,13 +34,15 @@ public:
     using HiveOpener = std::function<UserHive(const std::wstring& mountName)>;
 
     ProfileTarget(ProfileOwnership owned, HiveOpener openHive, std::string subject, std::string caption,
-                  std::string id, std::string warning = {})
+                  std::string id, LayerSubject layers, std::string warning = {})
         : OwnedTarget(std::move(owned), std::move(caption), std::move(id)),
           openHive_(std::move(openHive)),
           subject_(std::move(subject)),
+          layers_(std::move(layers)),
           warning_(std::move(warning)) {}
 
     std::string Warning() const override { return warning_; }
+    LayerSubject Subject() const override { return layers_; }
 
     RegistryStore& Open() override {
         // Looked for anew each time: a user who logged on since the last time is written in place.
@@ -63,6 +65,7 @@ public:
 private:
     HiveOpener openHive_;
     std::string subject_;  // after the word "Профиль"
+    LayerSubject layers_;
     std::string warning_;
     // The store only borrows the hive's root, so it goes first.
     std::optional<UserHive> hive_;
@@ -85,13 +88,17 @@ std::unique_ptr<Target> OpenProfile(const UserProfile& profile) {
     return std::make_unique<ProfileTarget>(
         std::move(owned),
         [profile](const std::wstring& mountName) { return UserHive::OpenProfile(profile, mountName); },
-        std::move(subject), UserCaption(profile.ShownName()), profile.sid, RoamingWarning(profile));
+        std::move(subject), UserCaption(profile.ShownName()), profile.sid,
+        LayerSubject{LayerSubject::Kind::Person, LocalPolicyKind::AllUsers, profile.sid, profile.account},
+        RoamingWarning(profile));
 }
 
 std::unique_ptr<Target> OpenDefaultProfile() {
     ProfileOwnership owned = Own(L"Default", "по умолчанию");
-    return std::make_unique<ProfileTarget>(std::move(owned), &UserHive::OpenDefaultProfile, "по умолчанию",
-                                           std::string(kDefaultProfileCaption), kDefaultProfileId);
+    return std::make_unique<ProfileTarget>(
+        std::move(owned), &UserHive::OpenDefaultProfile, "по умолчанию", std::string(kDefaultProfileCaption),
+        kDefaultProfileId,
+        LayerSubject{LayerSubject::Kind::DefaultProfile, LocalPolicyKind::AllUsers, {}, {}});
 }
 
 bool Before(const std::string& a, const std::string& b) {

@@ -69,12 +69,14 @@ constexpr UINT kStateRequest = WM_APP + 0x52;
 // What a check list keeps beside its window, which owns it from installation to WM_NCDESTROY.
 struct CheckListState {
     CheckListState(HWND list, List which, CheckListOptions options)
-        : accessibility(list, which, std::move(options.standardObject)),
+        : accessibility(list, which, std::move(options.standardObject), std::move(options.note)),
           objectRequested(std::move(options.objectRequested)),
+          markFlipped(std::move(options.markFlipped)),
           which(which) {}
 
     CheckListAccessibility accessibility;
     std::function<void()> objectRequested;
+    std::function<void(int)> markFlipped;
     List which;
     bool threeStates = false;
 };
@@ -204,6 +206,8 @@ CheckMark NextCheckListMark(HWND list, int index) {
 void FlipCheckListItem(HWND list, int index) {
     if (index >= 0 && index < SendMessageW(list, LB_GETCOUNT, 0, 0)) {
         SetCheckListMark(list, index, NextCheckListMark(list, index));
+        if (const CheckListState* state = StateOf(list); state != nullptr && state->markFlipped)
+            state->markFlipped(index);
     }
 }
 

@@ -19,6 +19,11 @@ struct CheckListOptions {
     std::function<void()> objectRequested;
     // The system's own object for the list; a test gives one that answers as another system's does.
     StandardObjectSource standardObject = StandardClientObject;
+    // What the window says under an item's description, for its accessible description too.
+    NoteSource note;
+    // Told after the space bar, a press on a check square or the default action moved an item's mark
+    // on, which the list box itself does not tell its parent. Must not throw.
+    std::function<void(int index)> markFlipped;
 };
 
 // Subclasses a list box created with LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, which shows the

@@ -331,6 +331,8 @@ void TForm1::LoadSettings() {
 }
 
 void TForm1::LoadFrom(RegistryStore& store, FormState start) {
+    // What the other policies set is read again when a note first needs it.
+    layers_.reset();
     RecordingForm form(*this, std::move(start));
     // The registry access object of a loading closes its keys here, before the target lets go of its root.
     regtweak::LoadSettings(form, store, {}, DriveLetters);

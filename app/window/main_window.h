@@ -18,6 +18,7 @@
 #include "app/form_state.h"
 #include "app/gdi_handles.h"
 #include "app/shutdown_block.h"
+#include "app/targets/policy_layers.h"
 #include "app/targets/user_targets.h"
 #include "app/window/main_window_layout.h"
 #include "platform/registry_store.h"
@@ -53,6 +54,9 @@ struct FormOptions {
     BoxNames::Factory nameAnnotation;
     // How a hive that will not unload at the end of the session is named to Windows.
     ShutdownBlockCalls shutdownBlock{};
+    // Where the other local policies are read from, to say what they set for the selected setting
+    // (policy_layers.h); it outlives the window. Left empty, nothing is said of them.
+    LayerMachine* layerMachine = nullptr;
 };
 
 class TForm1 final : public FormPort {
@@ -93,6 +97,10 @@ public:
     void ChooseUserClick();
     // The system menu's "Загрузить из файла...": a saved file shown in the window, written by OK.
     void LoadFileClick();
+
+    // What the window says under the description of the setting at index in list, in the description
+    // pane and in the item's accessible description; empty for nothing.
+    std::string SettingNote(List list, int index);
 
     // FormPort
     bool Checked(List list, int index) const override;
@@ -156,6 +164,11 @@ private:
     // Loads the window from an open target; start is what the window holds before.
     void LoadFrom(RegistryStore& store, FormState start);
     void UpdateValueEditors();
+    // The description pane for the selected item of list, with its note.
+    void ShowDescription(List list);
+    // A mark moved on inside a check list: the note of the selected item compares the other policies
+    // with it. Never throws: it runs inside the list's window procedure.
+    void MarkFlipped(List list, int index) noexcept;
     // The current target (or another) held open for one piece of work: let go of on every way out, a
     // failure to let go on the way out of an exception shown in the error box.
     TargetHold HoldTarget();
@@ -197,6 +210,9 @@ private:
     bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.
     FormState loaded_;
+    // The other local policies that apply to the same people, read the first time a note needs them
+    // after a loading (never before the first paint) and kept until the next loading.
+    std::optional<PolicyLayers> layers_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.
     std::string openDialogFile_;
     // The accessible names of the value boxes, given when a screen reader first asks.

@@ -119,7 +119,10 @@ void TForm1::CreateControls() {
     // Installed once the lists are filled: every message through a subclass asks the system for the
     // window's subclass property, and filling does not need the check lists' mouse and key handling.
     for (const List list : {List::User, List::Users}) {
-        InstallCheckList(ListOf(list), list, {.objectRequested = [this] { ObjectRequested(); }});
+        InstallCheckList(ListOf(list), list,
+                         {.objectRequested = [this] { ObjectRequested(); },
+                          .note = [this, list](int index) { return SettingNote(list, index); },
+                          .markFlipped = [this, list](int index) { MarkFlipped(list, index); }});
     }
     memoBrush_.reset(CreateSolidBrush(kMemoColour));
     FitFrameToClient();

@@ -20,23 +20,23 @@
 
 namespace regtweak {
 
-namespace {
-
-void ShowDescription(HWND pane, List list, int index) {
+void TForm1::ShowDescription(List list) {
+    const HWND pane = ControlHandle(Control::Memo1);
     SetWindowTextW(pane, L"");
-    const std::string_view text = DescriptionOf(list, index);
-    if (!text.empty()) SetWindowTextW(pane, Widen(text).c_str());
+    const int index = ListItemIndex(ListOf(list));
+    std::string text(DescriptionOf(list, index));
+    if (text.empty()) return;
+    if (const std::string note = SettingNote(list, index); !note.empty()) text += "\r\n\r\n" + note;
+    SetWindowTextW(pane, Widen(text).c_str());
 }
 
-}  // namespace
-
 void TForm1::UserClick() {
-    ShowDescription(ControlHandle(Control::Memo1), List::User, ListItemIndex(ListOf(List::User)));
+    ShowDescription(List::User);
     UpdateValueEditors();
 }
 
 void TForm1::UsersClick() {
-    ShowDescription(ControlHandle(Control::Memo1), List::Users, ListItemIndex(ListOf(List::Users)));
+    ShowDescription(List::Users);
     UpdateValueEditors();
 }
 
@@ -59,6 +59,8 @@ void TForm1::UserDblClick() {
     const int index = ListItemIndex(list);
     // An index that names no item is refused with the list's own error, as before any mark changes.
     SetCheckListMark(list, index, NextCheckListMark(list, index));
+    // The note compares the other policies with the mark.
+    ShowDescription(List::User);
     UpdateValueEditors();
 }
 
@@ -67,6 +69,8 @@ void TForm1::UsersDblClick() {
     const int index = ListItemIndex(list);
     // An index that names no item is refused with the list's own error, as before any mark changes.
     SetCheckListMark(list, index, NextCheckListMark(list, index));
+    // The note compares the other policies with the mark.
+    ShowDescription(List::Users);
     UpdateValueEditors();
 }
 

@@ -500,9 +500,11 @@ TEST_F(AccessibilityTest, WhereTheSystemsListBoxRaisesItsItemEventsTheListRaises
     if (!KnowsListBoxes(StandardClientObject(list).get())) {
         ASSERT_TRUE(SetWindowSubclass(list, RaiseItemEventsAsWindowsDoes, 91, 0));
     }
-    InstallCheckList(list, List::User, {.objectRequested = {}, .standardObject = [&](HWND) {
-                                            return ComPtr<IAccessible>(&windowsObject);
-                                        }});
+    InstallCheckList(list, List::User,
+                     {.objectRequested = {},
+                      .standardObject = [&](HWND) { return ComPtr<IAccessible>(&windowsObject); },
+                      .note = {},
+                      .markFlipped = {}});
     SetForegroundWindow(frame.get());
     SetFocus(list);
     DispatchPending();

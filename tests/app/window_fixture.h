@@ -86,7 +86,8 @@ protected:
                                                      .target = std::move(startTarget_),
                                                      .ownsSession = ownsSession_,
                                                      .nameAnnotation = nameAnnotation_,
-                                                     .shutdownBlock = shutdownBlock_});
+                                                     .shutdownBlock = shutdownBlock_,
+                                                     .layerMachine = layerMachine_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
     }
@@ -169,6 +170,8 @@ protected:
     // Left empty, the session is the running user's own.
     std::function<bool()> ownsSession_;
     ShutdownBlockCalls shutdownBlock_;
+    // Left empty, the window says nothing of the other local policies.
+    LayerMachine* layerMachine_ = nullptr;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;
 };

@@ -14,6 +14,9 @@ layers: with "Все пользователи" restricting the Run command, the 
   and a setting stepped on to "Отключено" is written as its deletion; "Все пользователи" stays as it was.
 damaged: a policy file that is not one is refused (error box naming the file and the byte, status 2) and
   stays byte for byte as it was.
+other-layers: with "NoRun" set by the computer policy, the running user's window and the
+  non-administrators' policy each name that policy in the description pane under "NoRun"'s description,
+  the running user's adding that the change made there does not stick.
 
 The policy files are written and read here with a small encoder and parser of the file format of this
 test's own, and Samba's parser must read what the program wrote.
@@ -274,6 +277,35 @@ def account(session, policies):
     check(not os.path.exists(policies.path("GroupPolicyUsers")), "a policy folder was made without OK")
 
 
+NO_RUN_INDEX = 9
+ALL_USERS_SETS_NO_RUN = 'Локальная политика "Все пользователи": включено'
+
+
+def pane_after_selecting(session, index):
+    session.select_item(session.texts(), USER_LIST, index)
+    return session.wait_texts("the note under the description",
+                              lambda t: "\r\n\r\n" in t.text(harness.MEMO1)).text(harness.MEMO1)
+
+
+def other_layers(session, policies):
+    policies.plant(pol(entry(EXPLORER, "NoRun", REG_DWORD, 1)), "GroupPolicy", "User", "Registry.pol")
+    with session.registry_restored():
+        session.clear_setting_values()
+        with session.running_program() as program:
+            pane = pane_after_selecting(session, NO_RUN_INDEX)
+            check(ALL_USERS_SETS_NO_RUN + "\r\n" in pane, f"the pane does not name the computer policy: {pane!r}")
+            check(pane.endswith('вернёт этому параметру состояние из политики "Все пользователи" (включено), '
+                                "поэтому изменение здесь не сохранится."),
+                  f"the pane does not say the change will not stick: {pane!r}")
+            session.press_keys("Escape")
+            check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
+        with session.running_program("/policy:nonadmins") as program:
+            pane = pane_after_selecting(session, NO_RUN_INDEX)
+            check(ALL_USERS_SETS_NO_RUN + "\r\n" in pane, f"the pane does not name the computer policy: {pane!r}")
+            session.press_keys("Escape")
+            check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
+
+
 def switch_and_save(session, option, steps):
     """Starts on a policy, steps each (item, number of spaces) through its states and saves."""
     with session.running_program(option) as program:
@@ -323,7 +355,7 @@ def layers(session, policies):
 
 
 CASES = {"planted": planted, "fresh": fresh, "damaged": damaged, "account": account, "utf16": utf16,
-         "layers": layers}
+         "layers": layers, "other-layers": other_layers}
 
 
 def run(session, *names):
