@@ -196,10 +196,11 @@ bool CheckListThreeStates(HWND list) {
 }
 
 CheckMark NextCheckListMark(HWND list, int index) {
-    const CheckListState* state = StateOf(list);
     const CheckMark mark = CheckListMark(list, index);
+    const CheckListState* state = StateOf(list);
     const std::size_t at = state != nullptr ? CatalogueIndexOf(state->which, index) : kCatalogue.size();
-    if (at == kCatalogue.size()) return mark == CheckMark::Checked ? CheckMark::Cleared : CheckMark::Checked;
+    if (state == nullptr || at == kCatalogue.size())
+        return mark == CheckMark::Checked ? CheckMark::Cleared : CheckMark::Checked;
     return NextMark(kCatalogue[at], mark, state->threeStates);
 }
 

@@ -7,15 +7,38 @@
 
 namespace regtweak {
 
+namespace {
+
+// A local policy's state of the setting, in words: the square alone does not tell it to everybody.
+std::string StateNote(HWND list, int index) {
+    if (!CheckListThreeStates(list)) return {};
+    switch (CheckListMark(list, index)) {
+        case CheckMark::Checked:
+            return "Состояние в этой политике: Включено";
+        case CheckMark::Cleared:
+            return "Состояние в этой политике: Отключено";
+        case CheckMark::Mixed:
+            break;
+    }
+    return "Состояние в этой политике: Не задано";
+}
+
+}  // namespace
+
 std::string TForm1::SettingNote(List list, int index) {
-    if (options_.layerMachine == nullptr || index < 0) return {};
+    if (index < 0) return {};
+    std::string note = StateNote(ListOf(list), index);
+    if (options_.layerMachine == nullptr) return note;
+    std::string layers;
     try {
         if (!layers_) layers_ = ReadPolicyLayers(target_->Subject(), *options_.layerMachine);
-        return LayerNote(*layers_, list, index, *this);
+        layers = LayerNote(*layers_, list, index, *this);
     } catch (const std::exception& e) {
         // The note is an aid: the description and the window go on without it.
-        return "Не удалось узнать, что задают другие локальные политики: " + std::string(e.what());
+        layers = "Не удалось узнать, что задают другие локальные политики: " + std::string(e.what());
     }
+    if (!layers.empty()) note += (note.empty() ? "" : "\r\n") + layers;
+    return note;
 }
 
 void TForm1::MarkFlipped(List list, int index) noexcept {

@@ -12,6 +12,7 @@
 #include "accessible_client.h"
 #include "app/system_library.h"
 #include "app/window/check_list.h"
+#include "app/window/descriptions.h"
 #include "platform/policy/policy_store.h"
 #include "settings/policy_values.h"
 #include "tests/support/policy_bytes.h"
@@ -139,6 +140,25 @@ TEST_F(PolicyMarksTest, EveryWayOfSwitchingStepsThroughTheStates) {
             }
         }
     }
+}
+
+// The state is told in words under the description, in the pane and to a screen reader, and follows
+// the mark however it moves.
+TEST_F(PolicyMarksTest, ThePaneNamesTheStateInWords) {
+    OpenPolicy();
+    const std::string description = Narrow(Widen(DescriptionOf(List::User, 9)));
+    Select(Control::User, 9);  // NoRun, enabled
+    EXPECT_EQ(Text(Control::Memo1), description + "\r\n\r\nСостояние в этой политике: Включено");
+    TypeChar(Get(Control::User), L' ');
+    EXPECT_EQ(Text(Control::Memo1), description + "\r\n\r\nСостояние в этой политике: Отключено");
+    DoubleClick(Control::User);
+    EXPECT_EQ(Text(Control::Memo1), description + "\r\n\r\nСостояние в этой политике: Не задано");
+    const ComPtr<IAccessible> user = ObjectOf(Get(Control::User));
+    ASSERT_TRUE(user);
+    BSTR text = nullptr;
+    ASSERT_EQ(user->get_accDescription(Child(10), &text), S_OK);
+    EXPECT_EQ(Narrow(std::wstring(text)), description + "\r\n\r\nСостояние в этой политике: Не задано");
+    OleAutomationLibrary().Get<decltype(SysFreeString)>("SysFreeString")(text);
 }
 
 TEST_F(PolicyMarksTest, AValueBoxIsOnlyForWhatIsEnabled) {
