@@ -148,7 +148,8 @@ def item_marks(texts):
 def menu(session, folder):
     with session.registry_restored():
         session.clear_setting_values()
-        session.change_registry([(harness.EXPLORER, "NoClose", 1)])
+        # A start without options loads the running user's settings, which makes the Network key.
+        session.change_registry([(harness.EXPLORER, "NoClose", 1), (harness.NETWORK, None, "")])
         before = session.export()
         with session.running_program() as program:
             check(session.texts().checked(USER_LIST) == {0}, "the window does not start with NoClose alone")
@@ -156,7 +157,8 @@ def menu(session, folder):
             check(window.checked(USER_LIST) == {9, 24}, f"the window shows {sorted(window.checked(USER_LIST))}")
             session.select_item(window, USER_LIST, 24)
             check(session.texts().text(EDIT3) == "150", "the menu delay box does not show the file's value")
-            check(session.export() == before, "loading the file wrote to the registry")
+            during = session.export()
+            check(during == before, "loading the file wrote to the registry:\n" + harness.describe_difference(before, during))
             session.press_keys("Escape")
             session.wait_exit(program)
         after = session.export()
