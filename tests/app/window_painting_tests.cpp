@@ -152,6 +152,7 @@ std::vector<COLORREF> GlyphColours(HWND button) {
     const WindowDc screen(nullptr);
     GetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(shape.bmHeight), quads.data(), &info, DIB_RGB_COLORS);
     std::vector<COLORREF> colours;
+    colours.reserve(quads.size());
     for (const RGBQUAD& q : quads) colours.push_back(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
     return colours;
 }
