@@ -5,21 +5,21 @@
 
 #include <commctrl.h>
 
-#include "app/application.h"
 #include "app/batch/batch_run.h"
-#include "app/export_commands.h"
-#include "app/message_loop.h"
-#include "app/newer_system_functions.h"
-#include "app/session_user.h"
-#include "app/targets/start_target.h"
+#include "app/dialogs/win32_dialogs.h"
+#include "app/files/export_commands.h"
+#include "app/start/application.h"
+#include "app/start/message_loop.h"
+#include "app/start/session_user.h"
+#include "app/start/start_target.h"
 #include "app/targets/win32_policy_layers.h"
 #include "app/targets/win32_user_targets.h"
-#include "app/win32_dialogs.h"
+#include "app/win32/newer_system_functions.h"
 #include "app/window/main_window.h"
 #include "platform/policy/local_policy_machine.h"
-#include "platform/win32_security.h"
-#include "platform/win32_store.h"
-#include "platform/win32_text.h"
+#include "platform/registry/win32_store.h"
+#include "platform/security/win32_security.h"
+#include "platform/text/win32_text.h"
 
 namespace {
 

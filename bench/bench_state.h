@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/registry_store.h"
-#include "platform/utf.h"
+#include "platform/registry/registry_store.h"
+#include "platform/text/utf.h"
 #include "settings/catalogue.h"
 
 namespace regtweak::bench {

@@ -14,7 +14,7 @@
 
 #include "platform/policy/policy_store.h"
 #include "platform/policy/policy_writer.h"
-#include "platform/utf.h"
+#include "platform/text/utf.h"
 #include "settings/apply_settings.h"
 #include "settings/load_settings.h"
 #include "settings/pol_export.h"

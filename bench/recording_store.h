@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_store.h"
-#include "platform/registry_store.h"
+#include "platform/registry/memory_store.h"
+#include "platform/registry/registry_store.h"
 
 namespace regtweak::bench {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/form_state.h"
 #include "platform/regfile/reg_file_reader.h"
-#include "platform/utf.h"
+#include "platform/text/utf.h"
 #include "settings/file_into_form.h"
+#include "settings/form_state.h"
 
 namespace regtweak::bench {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_state.h"
-#include "platform/win32_store.h"
+#include "platform/registry/win32_store.h"
 #include "scratch_roots.h"
 #include "settings/apply_settings.h"
 #include "settings/load_settings.h"

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "platform/settings_registry.h"
+#include "platform/registry/settings_registry.h"
 #include "settings/chosen_setting.h"
 #include "settings/form_port.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii_text.h"
-#include "platform/memory_store.h"
-#include "platform/utf.h"
+#include "platform/registry/memory_store.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf.h"
 #include "settings/check_mark.h"
 #include "settings/load_settings.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <span>
 
-#include "platform/settings_registry.h"
+#include "platform/registry/settings_registry.h"
 #include "settings/catalogue.h"
 
 namespace regtweak {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry_store.h"
-#include "platform/settings_registry.h"
+#include "platform/registry/registry_store.h"
+#include "platform/registry/settings_registry.h"
 #include "settings/form_port.h"
 
 namespace regtweak {

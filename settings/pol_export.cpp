@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/policy/policy_messages.h"
-#include "platform/settings_registry.h"
+#include "platform/registry/settings_registry.h"
 #include "settings/apply_settings.h"
 #include "settings/policy_marks.h"
 #include "settings/policy_values.h"

@@ -12,7 +12,7 @@
 
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_store.h"
-#include "platform/registry_store.h"
+#include "platform/registry/registry_store.h"
 #include "settings/chosen_setting.h"
 
 namespace regtweak {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/utf.h"
+#include "platform/text/utf.h"
 #include "settings/export_plan.h"
 
 namespace regtweak {

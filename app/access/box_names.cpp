@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "app/com_ptr.h"
-#include "app/com_scope.h"
-#include "app/system_library.h"
-#include "platform/system_message.h"
-#include "platform/win32_text.h"
+#include "app/win32/com_ptr.h"
+#include "app/win32/com_scope.h"
+#include "app/win32/system_library.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

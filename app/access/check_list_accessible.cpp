@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "app/com_scope.h"
-#include "app/system_library.h"
+#include "app/win32/com_scope.h"
+#include "app/win32/system_library.h"
 #include "app/window/check_list.h"
 #include "app/window/descriptions.h"
 #include "app/window/window_text.h"
-#include "platform/win32_text.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/com_ptr.h"
+#include "app/win32/com_ptr.h"
 #include "settings/catalogue.h"
 
 namespace regtweak {

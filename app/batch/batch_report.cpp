@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/win32_text.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

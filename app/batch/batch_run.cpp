@@ -5,10 +5,10 @@
 #include <variant>
 
 #include "app/batch/batch_report.h"
-#include "app/batch/save_state.h"
-#include "app/batch/saved_file.h"
 #include "app/batch/target_state.h"
-#include "platform/batch_options.h"
+#include "app/files/save_state.h"
+#include "app/files/saved_file.h"
+#include "app/start/batch_options.h"
 #include "platform/errors.h"
 
 namespace regtweak {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/start/user_target.h"
 #include "app/targets/user_targets.h"
-#include "platform/profiles/user_target.h"
 
 namespace regtweak {
 

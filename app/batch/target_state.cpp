@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/setting_change.h"
+#include "app/targets/setting_change.h"
 #include "platform/policy/policy_store.h"
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"

@@ -3,9 +3,9 @@
 // what OK does with a state, for the command line's /save and /apply. The window's OK goes through the
 // same pieces in the same order.
 
-#include "app/form_state.h"
 #include "app/targets/user_targets.h"
 #include "settings/file_into_form.h"
+#include "settings/form_state.h"
 
 namespace regtweak {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/system_library.h"
 #include "app/targets/owned_target.h"
-#include "platform/atomic_file.h"
+#include "app/win32/system_library.h"
 #include "platform/errors.h"
-#include "platform/file_contents.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/file_contents.h"
 #include "platform/policy/gpt_ini.h"
 #include "platform/policy/gpt_ini_file.h"
 #include "platform/policy/group_policy_editions.h"
@@ -19,9 +19,9 @@
 #include "platform/policy/policy_messages.h"
 #include "platform/policy/policy_store.h"
 #include "platform/profiles/mount_owner.h"
-#include "platform/quoted.h"
-#include "platform/system_message.h"
-#include "platform/win32_text.h"
+#include "platform/text/quoted.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 #include "settings/policy_values.h"
 
 namespace regtweak {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/targets/layer_subject.h"
-#include "platform/registry_store.h"
+#include "platform/registry/registry_store.h"
+#include "settings/layer_subject.h"
 
 namespace regtweak {
 

@@ -6,13 +6,13 @@
 
 #include <stdexcept>
 
-#include "app/system_library.h"
-#include "platform/file_contents.h"
+#include "app/win32/system_library.h"
+#include "platform/files/file_contents.h"
 #include "platform/policy/group_policy_editions.h"
 #include "platform/profiles/system_account_lookup.h"
 #include "platform/profiles/user_profiles.h"
-#include "platform/system_message.h"
-#include "platform/win32_text.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

@@ -3,8 +3,8 @@
 // policies' folders below the real System32, the edition, and an account's local group membership
 // through netapi32, which is loaded when a layer first needs it so that no start pays for it.
 
-#include "app/targets/policy_layers.h"
 #include "platform/policy/local_policy_machine.h"
+#include "settings/policy_layers.h"
 
 namespace regtweak {
 

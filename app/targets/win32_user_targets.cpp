@@ -6,19 +6,19 @@
 #include <functional>
 #include <optional>
 
-#include "app/session_user.h"
+#include "app/dialogs/people_choices.h"
+#include "app/start/session_user.h"
 #include "app/targets/owned_target.h"
-#include "app/targets/people_choices.h"
 #include "app/targets/policy_target.h"
 #include "platform/errors.h"
 #include "platform/policy/local_account.h"
 #include "platform/profiles/mount_owner.h"
 #include "platform/profiles/user_hive.h"
 #include "platform/profiles/user_profiles.h"
-#include "platform/quoted.h"
-#include "platform/win32_security.h"
-#include "platform/win32_store.h"
-#include "platform/win32_text.h"
+#include "platform/registry/win32_store.h"
+#include "platform/security/win32_security.h"
+#include "platform/text/quoted.h"
+#include "platform/text/win32_text.h"
 #include "settings/load_settings.h"
 
 namespace regtweak {

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "app/start/user_target.h"
 #include "app/targets/user_targets.h"
 #include "platform/policy/local_policy_machine.h"
-#include "platform/profiles/user_target.h"
 
 namespace regtweak {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/gdi_handles.h"
+#include "app/win32/gdi_handles.h"
 
 namespace regtweak {
 

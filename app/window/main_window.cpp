@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "app/access/contrast_colours.h"
-#include "app/application.h"
-#include "app/newer_system_functions.h"
-#include "app/targets/choose_user_command.h"
+#include "app/dialogs/choose_user_command.h"
+#include "app/start/application.h"
 #include "app/targets/target_hold.h"
+#include "app/win32/newer_system_functions.h"
 #include "app/window/check_list.h"
-#include "platform/win32_text.h"
+#include "platform/text/win32_text.h"
 #include "resources/resource_ids.h"
 #include "settings/load_settings.h"
 #include "settings/policy_marks.h"

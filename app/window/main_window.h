@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "app/access/box_names.h"
-#include "app/dialogs.h"
-#include "app/export_commands.h"
-#include "app/form_state.h"
-#include "app/gdi_handles.h"
-#include "app/shutdown_block.h"
-#include "app/targets/policy_layers.h"
+#include "app/dialogs/dialogs.h"
+#include "app/files/export_commands.h"
 #include "app/targets/user_targets.h"
+#include "app/win32/gdi_handles.h"
 #include "app/window/main_window_layout.h"
-#include "platform/registry_store.h"
-#include "platform/settings_registry.h"
+#include "app/window/shutdown_block.h"
+#include "platform/registry/registry_store.h"
+#include "platform/registry/settings_registry.h"
 #include "settings/form_port.h"
+#include "settings/form_state.h"
+#include "settings/policy_layers.h"
 
 namespace regtweak {
 

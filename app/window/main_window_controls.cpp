@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/application.h"
+#include "app/start/application.h"
 #include "app/window/button_glyphs.h"
 #include "app/window/check_list.h"
 #include "app/window/main_window.h"
 #include "platform/errors.h"
-#include "platform/win32_text.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 

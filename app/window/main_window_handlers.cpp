@@ -3,16 +3,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/hex_code.h"
-#include "app/setting_change.h"
+#include "app/targets/setting_change.h"
 #include "app/targets/target_hold.h"
+#include "app/win32/hex_code.h"
 #include "app/window/check_list.h"
 #include "app/window/descriptions.h"
 #include "app/window/main_window.h"
 #include "app/window/value_editors.h"
 #include "app/window/window_text.h"
 #include "platform/errors.h"
-#include "platform/win32_text.h"
+#include "platform/text/win32_text.h"
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"
 #include "settings/load_settings.h"

@@ -1,7 +1,7 @@
 // "Загрузить из файла..." of the system menu: a saved .reg file or Registry.pol shown in the window as a
 // whole state. Nothing is written until OK, which then writes it as any other change.
-#include "app/batch/saved_file.h"
-#include "app/export_commands.h"
+#include "app/files/export_commands.h"
+#include "app/files/saved_file.h"
 #include "app/window/check_list.h"
 #include "app/window/main_window.h"
 

@@ -1,7 +1,7 @@
 // What the window says under a setting's description, in the description pane and to screen readers.
 #include <exception>
 
-#include "app/application.h"
+#include "app/start/application.h"
 #include "app/window/check_list.h"
 #include "app/window/main_window.h"
 

@@ -11,7 +11,7 @@
 #include "app/window/main_window.h"
 #include "app/window/window_text.h"
 #include "platform/errors.h"
-#include "platform/win32_text.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 

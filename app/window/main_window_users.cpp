@@ -1,13 +1,13 @@
 // Whose settings the window shows: the choice of user from the system menu, and letting go of another
 // user's registry when the window moves on or the program ends.
-#include "app/application.h"
-#include "app/export_commands.h"
-#include "app/shutdown_block.h"
-#include "app/targets/choose_user_command.h"
+#include "app/dialogs/choose_user_command.h"
+#include "app/files/export_commands.h"
+#include "app/start/application.h"
 #include "app/targets/target_hold.h"
 #include "app/window/main_window.h"
+#include "app/window/shutdown_block.h"
 #include "platform/errors.h"
-#include "platform/win32_text.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "platform/system_message.h"
-#include "platform/win32_text.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/registry_store.h"
-#include "platform/utf.h"
+#include "platform/registry/registry_store.h"
+#include "platform/text/utf.h"
 
 namespace regtweak {
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/quoted.h"
-#include "platform/win32_text.h"
+#include "platform/text/quoted.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "platform/ascii_text.h"
-#include "platform/registry_name.h"
-#include "platform/registry_store.h"
-#include "platform/utf.h"
+#include "platform/registry/registry_name.h"
+#include "platform/registry/registry_store.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf.h"
 
 namespace regtweak {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 namespace regtweak {
 

@@ -7,7 +7,7 @@
 
 #include "platform/policy/policy_file.h"
 #include "platform/regfile/reg_file.h"
-#include "platform/registry_store.h"
+#include "platform/registry/registry_store.h"
 
 namespace regtweak {
 

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/memory_store.h"
 #include "platform/policy/policy_forms.h"
 #include "platform/policy/policy_tree.h"
-#include "platform/registry_name.h"
-#include "platform/utf.h"
+#include "platform/registry/memory_store.h"
+#include "platform/registry/registry_name.h"
+#include "platform/text/utf.h"
 
 namespace regtweak {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_writer.h"
-#include "platform/registry_store.h"
+#include "platform/registry/registry_store.h"
 
 namespace regtweak {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/policy/policy_forms.h"
-#include "platform/registry_name.h"
-#include "platform/utf.h"
+#include "platform/registry/registry_name.h"
+#include "platform/text/utf.h"
 
 namespace regtweak {
 namespace {

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/memory_store.h"
 #include "platform/policy/policy_file.h"
+#include "platform/registry/memory_store.h"
 
 namespace regtweak {
 

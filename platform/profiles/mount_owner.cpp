@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/ascii_text.h"
 #include "platform/errors.h"
 #include "platform/profiles/hive_privileges.h"
-#include "platform/system_message.h"
-#include "platform/win32_text.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/profiles/hive_privileges.h"
-#include "platform/system_message.h"
+#include "platform/text/system_message.h"
 
 namespace regtweak {
 namespace {

@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "platform/errors.h"
-#include "platform/quoted.h"
-#include "platform/system_message.h"
-#include "platform/win32_security_descriptor.h"
-#include "platform/win32_text.h"
+#include "platform/security/win32_security_descriptor.h"
+#include "platform/text/quoted.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

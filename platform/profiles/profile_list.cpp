@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "platform/errors.h"
-#include "platform/system_message.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_text.h"
 
 namespace regtweak {
 namespace {

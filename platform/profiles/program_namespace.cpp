@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/system_message.h"
-#include "platform/win32_security_descriptor.h"
+#include "platform/security/win32_security_descriptor.h"
+#include "platform/text/system_message.h"
 
 namespace regtweak {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_text.h"
 
 namespace regtweak {
 namespace {

@@ -1,9 +1,9 @@
 #include "platform/profiles/user_hive.h"
 
 #include "platform/errors.h"
-#include "platform/quoted.h"
-#include "platform/system_message.h"
-#include "platform/win32_text.h"
+#include "platform/text/quoted.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {

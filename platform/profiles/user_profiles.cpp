@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/ascii_text.h"
 #include "platform/errors.h"
 #include "platform/profiles/sid_text.h"
-#include "platform/quoted.h"
-#include "platform/system_message.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/quoted.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_text.h"
 
 namespace regtweak {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ascii_text.h"
-#include "platform/utf.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf.h"
 
 namespace regtweak {
 namespace {

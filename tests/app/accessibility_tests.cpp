@@ -18,9 +18,9 @@
 
 #include "accessible_client.h"
 #include "app/access/check_list_accessible.h"
-#include "app/com_ptr.h"
-#include "app/gdi_handles.h"
-#include "app/system_library.h"
+#include "app/win32/com_ptr.h"
+#include "app/win32/gdi_handles.h"
+#include "app/win32/system_library.h"
 #include "app/window/check_list.h"
 #include "platform/unique_handle.h"
 #include "window_fixture.h"

@@ -6,8 +6,8 @@
 
 #include <oleacc.h>
 
-#include "app/com_ptr.h"
-#include "app/system_library.h"
+#include "app/win32/com_ptr.h"
+#include "app/win32/system_library.h"
 
 namespace regtweak::test {
 

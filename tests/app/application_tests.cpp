@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/dialogs.h"
-#include "app/open_file_names.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/open_file_names.h"
+#include "app/start/application.h"
 #include "platform/errors.h"
 
 namespace regtweak {

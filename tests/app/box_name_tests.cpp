@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/access/box_names.h"
-#include "app/com_ptr.h"
-#include "app/system_library.h"
+#include "app/win32/com_ptr.h"
+#include "app/win32/system_library.h"
 #include "window_fixture.h"
 
 namespace regtweak::test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/newer_system_functions.h"
+#include "app/win32/newer_system_functions.h"
 #include "platform/unique_handle.h"
 
 namespace regtweak::test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "accessible_client.h"
-#include "app/system_library.h"
+#include "app/win32/system_library.h"
 #include "app/window/check_list.h"
 #include "app/window/descriptions.h"
 #include "platform/policy/policy_store.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "accessible_client.h"
-#include "app/targets/policy_layers.h"
+#include "settings/policy_layers.h"
 #include "tests/support/policy_bytes.h"
 #include "window_fixture.h"
 

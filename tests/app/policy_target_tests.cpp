@@ -13,11 +13,11 @@
 #include "app/targets/policy_target.h"
 #include "app/targets/win32_user_targets.h"
 #include "platform/errors.h"
-#include "platform/memory_store.h"
 #include "platform/policy/policy_files_owner.h"
-#include "platform/settings_registry.h"
+#include "platform/registry/memory_store.h"
+#include "platform/registry/settings_registry.h"
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_text.h"
 #include "tests/support/policy_bytes.h"
 
 namespace regtweak::test {

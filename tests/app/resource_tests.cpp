@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/gdi_handles.h"
+#include "app/win32/gdi_handles.h"
+#include "platform/text/win32_text.h"
 #include "platform/unique_handle.h"
-#include "platform/win32_text.h"
 #include "resources/resource_ids.h"
 #include "tests/support/xml_tree.h"
 

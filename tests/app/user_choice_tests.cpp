@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/export_commands.h"
-#include "app/session_user.h"
-#include "app/targets/choose_user_command.h"
-#include "app/targets/people_choices.h"
+#include "app/dialogs/choose_user_command.h"
+#include "app/dialogs/people_choices.h"
+#include "app/files/export_commands.h"
+#include "app/start/session_user.h"
 #include "platform/errors.h"
 #include "tests/support/policy_listener.h"
 #include "window_fixture.h"

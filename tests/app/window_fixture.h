@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/dialogs.h"
-#include "app/message_loop.h"
+#include "app/dialogs/dialogs.h"
+#include "app/start/message_loop.h"
 #include "app/window/main_window.h"
 #include "app/window/window_text.h"
-#include "platform/memory_store.h"
-#include "platform/win32_text.h"
+#include "platform/registry/memory_store.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak::test {
 

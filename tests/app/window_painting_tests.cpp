@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gdi_handles.h"
+#include "app/win32/gdi_handles.h"
 #include "app/window/check_list.h"
 #include "window_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_contents.h"
-#include "platform/system_message.h"
-#include "platform/utf.h"
+#include "platform/files/file_contents.h"
+#include "platform/text/system_message.h"
+#include "platform/text/utf.h"
 
 namespace regtweak {
 namespace {

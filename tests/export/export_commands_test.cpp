@@ -1,7 +1,7 @@
 // The window-side pieces of the exports and of "effect at once", driven without the main window: a
 // fake window state, a fake pair of dialogs, and plain top-level windows of the test's own.
 
-#include "app/export_commands.h"
+#include "app/files/export_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/setting_change.h"
+#include "app/targets/setting_change.h"
 #include "export_states.h"
 #include "fake_form.h"
 #include "platform/errors.h"
-#include "platform/system_message.h"
-#include "platform/win32_text.h"
+#include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 #include "tests/support/policy_listener.h"
 #include "window_fixture.h"
 

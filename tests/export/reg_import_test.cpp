@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "fake_form.h"
-#include "platform/atomic_file.h"
-#include "platform/settings_registry.h"
+#include "platform/files/atomic_file.h"
+#include "platform/registry/settings_registry.h"
+#include "platform/registry/win32_store.h"
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_store.h"
-#include "platform/win32_text.h"
 #include "scratch_roots.h"
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"

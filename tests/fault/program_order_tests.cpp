@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_store.h"
+#include "platform/registry/memory_store.h"
 #include "settings/apply_settings.h"
 #include "settings/load_settings.h"
 #include "tests/settings/fake_form.h"

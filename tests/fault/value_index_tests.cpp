@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_store.h"
-#include "platform/settings_registry.h"
+#include "platform/registry/memory_store.h"
+#include "platform/registry/settings_registry.h"
 
 namespace regtweak {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_store.h"
-#include "platform/win32_text.h"
+#include "platform/registry/memory_store.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak::testing {
 namespace {

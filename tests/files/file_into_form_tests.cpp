@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/form_state.h"
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_statements.h"
 #include "platform/regfile/reg_file_reader.h"
 #include "settings/export_plan.h"
 #include "settings/file_into_form.h"
+#include "settings/form_state.h"
 #include "settings/pol_export.h"
 #include "settings/reg_export.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/utf.h"
+#include "platform/text/utf.h"
 #include "settings/catalogue.h"
 #include "tests/support/store_image.h"
 

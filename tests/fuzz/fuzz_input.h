@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory_store.h"
+#include "platform/registry/memory_store.h"
 #include "tests/settings/fake_form.h"
 
 namespace regtweak::fuzz {

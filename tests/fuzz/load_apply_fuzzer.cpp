@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/memory_store.h"
+#include "platform/registry/memory_store.h"
 #include "settings/apply_settings.h"
 #include "settings/load_settings.h"
 #include "tests/fuzz/fuzz_input.h"

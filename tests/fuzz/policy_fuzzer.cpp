@@ -26,16 +26,16 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/ascii_text.h"
 #include "platform/errors.h"
-#include "platform/memory_store.h"
 #include "platform/policy/gpt_ini.h"
 #include "platform/policy/gpt_ini_file.h"
 #include "platform/policy/policy_forms.h"
 #include "platform/policy/policy_store.h"
 #include "platform/policy/policy_tree.h"
 #include "platform/policy/policy_writer.h"
-#include "platform/utf.h"
+#include "platform/registry/memory_store.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/utf.h"
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"
 #include "settings/load_settings.h"

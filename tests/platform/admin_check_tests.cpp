@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/admin_check.h"
+#include "platform/security/admin_check.h"
 
 namespace regtweak {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ascii_text.h"
+#include "platform/text/ascii_text.h"
 
 namespace regtweak {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/settings_registry.h"
-#include "platform/utf.h"
+#include "platform/registry/settings_registry.h"
+#include "platform/text/utf.h"
 #include "store_under_test.h"
 
 namespace regtweak::test {

@@ -1,5 +1,5 @@
 // A file in use is waited for within a bound: what is tried again, how often, and what ends the wait.
-#include "platform/in_use_retry.h"
+#include "platform/files/in_use_retry.h"
 
 #include <gtest/gtest.h>
 

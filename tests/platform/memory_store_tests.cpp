@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_store.h"
-#include "platform/settings_registry.h"
-#include "platform/utf.h"
+#include "platform/registry/memory_store.h"
+#include "platform/registry/settings_registry.h"
+#include "platform/text/utf.h"
 
 namespace regtweak {
 namespace {

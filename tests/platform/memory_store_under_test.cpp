@@ -1,4 +1,4 @@
-#include "platform/memory_store.h"
+#include "platform/registry/memory_store.h"
 #include "store_under_test.h"
 
 namespace regtweak::test {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/security/win32_security.h"
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_security.h"
-#include "platform/win32_text.h"
 
 namespace regtweak {
 namespace {

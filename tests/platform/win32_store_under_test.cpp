@@ -2,9 +2,9 @@
 
 #include <sddl.h>
 
+#include "platform/registry/win32_store.h"
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_store.h"
-#include "platform/win32_text.h"
 #include "scratch_roots.h"
 #include "store_under_test.h"
 

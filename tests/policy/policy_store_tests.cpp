@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/settings_registry.h"
+#include "platform/registry/settings_registry.h"
 #include "tests/support/policy_bytes.h"
 
 namespace regtweak::testing {

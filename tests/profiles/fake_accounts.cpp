@@ -1,7 +1,7 @@
 #include "fake_accounts.h"
 
-#include "platform/ascii_text.h"
 #include "platform/profiles/sid_text.h"
+#include "platform/text/ascii_text.h"
 
 namespace regtweak::test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/profiles/user_profiles.h"
-#include "platform/win32_text.h"
+#include "platform/text/win32_text.h"
 #include "school.h"
 
 namespace regtweak::test {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_text.h"
 
 namespace regtweak::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/errors.h"
 #include "platform/profiles/user_hive.h"
 #include "platform/profiles/user_profiles.h"
+#include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
-#include "platform/win32_text.h"
 
 namespace regtweak::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fake_form.h"
-#include "platform/memory_store.h"
-#include "platform/settings_registry.h"
+#include "platform/registry/memory_store.h"
+#include "platform/registry/settings_registry.h"
 #include "settings/apply_settings.h"
 #include "settings/catalogue.h"
 #include "settings/load_settings.h"

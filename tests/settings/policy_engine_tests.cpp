@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "app/form_state.h"
 #include "fake_form.h"
 #include "platform/policy/policy_store.h"
 #include "settings/apply_settings.h"
 #include "settings/export_plan.h"
+#include "settings/form_state.h"
 #include "settings/load_settings.h"
 #include "settings/pol_export.h"
 #include "settings/policy_marks.h"

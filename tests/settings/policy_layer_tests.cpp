@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/targets/policy_layers.h"
+#include "settings/policy_layers.h"
 #include "tests/support/policy_bytes.h"
 
 namespace regtweak {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_store.h"
+#include "platform/registry/memory_store.h"
 #include "settings/catalogue.h"
 
 namespace regtweak::testing {

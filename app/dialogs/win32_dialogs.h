@@ -1,0 +1,25 @@
+#pragma once
+// The program's dialogs: Windows message boxes, the common file-open dialog and the choice of user.
+
+#include <string>
+
+#include "app/dialogs/dialogs.h"
+
+namespace regtweak {
+
+class Win32Dialogs final : public Dialogs {
+public:
+    explicit Win32Dialogs(std::string title) : title_(std::move(title)) {}
+
+    void ShowMessage(std::string_view text) override;
+    void ShowError(std::string_view text) override;
+    OpenDialogResult OpenPrograms(HWND owner, std::string_view initialFile) override;
+    bool AskYesNo(HWND owner, std::string_view question) override;
+    std::optional<std::size_t> ChooseUser(HWND owner, const std::vector<std::string>& entries,
+                                          std::size_t current) override;
+
+private:
+    std::string title_;
+};
+
+}  // namespace regtweak

@@ -1,0 +1,143 @@
+#include "app/files/saved_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/file_contents.h"
+#include "platform/policy/policy_file.h"
+#include "platform/policy/policy_statements.h"
+#include "platform/regfile/reg_file_reader.h"
+#include "platform/text/ascii_text.h"
+#include "platform/text/win32_text.h"
+
+namespace regtweak {
+namespace {
+
+bool IsFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string Joined(std::string folder, std::string_view name) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder + std::string(name);
+}
+
+// The folder a path names its file in, and the last name of that folder.
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string LastName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Refusal(const std::string& path, std::string_view why) {
+    return "Файл \"" + path + "\" не загружен: " + std::string(why) + ".";
+}
+
+std::vector<std::uint8_t> ReadWhole(const std::string& path) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    try {
+        bytes = ReadFileIfPresent(path);
+    } catch (const std::runtime_error& e) {
+        throw SavedFileRefusal(Refusal(path, e.what()));
+    }
+    if (!bytes) throw SavedFileRefusal(Refusal(path, "такого файла нет"));
+    return std::move(*bytes);
+}
+
+// REGEDIT4 files are in the code page of the system that wrote them; this system's is the best guess.
+std::string AnsiToUtf8(std::string_view ansi) {
+    if (ansi.empty()) return {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
+    return Narrow(wide);
+}
+
+struct PolicyHalf {
+    std::string path;
+    PredefinedRoot root;
+};
+
+void AddPolicyHalf(const PolicyHalf& half, std::vector<RegStatement>& statements) {
+    try {
+        const PolicyFile file = PolicyFile::Read(ReadWhole(half.path));
+        std::vector<RegStatement> read = PolicyStatements(file, half.root);
+        statements.insert(statements.end(), std::make_move_iterator(read.begin()),
+                          std::make_move_iterator(read.end()));
+    } catch (const PolicyReadError& e) {
+        throw SavedFileRefusal(Refusal(half.path, "байт " + std::to_string(e.offset) + ": " +
+                                                      std::string(PolicyProblemText(e.problem))));
+    }
+}
+
+// The Registry.pol files a path stands for: a folder's two, or a file with its other half beside it.
+std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
+    if (folder) {
+        std::vector<PolicyHalf> halves;
+        for (const PolicyHalf& half :
+             {PolicyHalf{Joined(Joined(path, "User"), "Registry.pol"), PredefinedRoot::CurrentUser},
+              PolicyHalf{Joined(Joined(path, "Machine"), "Registry.pol"), PredefinedRoot::LocalMachine}}) {
+            if (GetFileAttributesW(Widen(half.path).c_str()) != INVALID_FILE_ATTRIBUTES)
+                halves.push_back(half);
+        }
+        if (halves.empty())
+            throw SavedFileRefusal(
+                "Папка \"" + path +
+                "\" не загружена: в ней нет ни User\\Registry.pol, ни Machine\\Registry.pol.");
+        return halves;
+    }
+    const std::string parent = ParentOf(path);
+    const std::string parentName = LastName(parent);
+    const bool machine = EqualAsciiNoCase(parentName, "Machine");
+    const bool user = EqualAsciiNoCase(parentName, "User");
+    std::vector<PolicyHalf> halves{
+        {path, machine ? PredefinedRoot::LocalMachine : PredefinedRoot::CurrentUser}};
+    if (machine || user) {
+        const std::string other =
+            Joined(Joined(ParentOf(parent), machine ? "User" : "Machine"), LastName(path));
+        if (GetFileAttributesW(Widen(other).c_str()) != INVALID_FILE_ATTRIBUTES)
+            halves.push_back({other, machine ? PredefinedRoot::CurrentUser : PredefinedRoot::LocalMachine});
+    }
+    return halves;
+}
+
+}  // namespace
+
+SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& form) {
+    const bool folder = IsFolder(path);
+    std::vector<RegStatement> statements;
+    std::vector<PolicyHalf> halves;
+    if (folder || EndsWithAsciiNoCase(path, ".pol")) {
+        halves = PolicyHalves(path, folder);
+        for (const PolicyHalf& half : halves) AddPolicyHalf(half, statements);
+    } else {
+        try {
+            statements = ReadRegFile(ReadWhole(path), &AnsiToUtf8);
+        } catch (const RegFileError& e) {
+            throw SavedFileRefusal(Refusal(path, "строка " + std::to_string(e.line) + ": " + e.reason));
+        }
+    }
+    try {
+        SavedFileLoad load{PutFileIntoForm(statements, kind, form).passedOver, {}};
+        if (halves.empty()) load.files = path;
+        for (const PolicyHalf& half : halves) load.files += (load.files.empty() ? "" : "\n") + half.path;
+        return load;
+    } catch (const FileStatementError& e) {
+        // In a policy folder, the setting's root tells which of the two files said it.
+        std::string named = path;
+        for (const PolicyHalf& half : halves)
+            if (half.root == KeyPathOf(e.setting->key).root) named = half.path;
+        throw SavedFileRefusal(FileStatementMessage(named, e));
+    }
+}
+
+}  // namespace regtweak
