@@ -108,9 +108,10 @@ TEST(PolicyLoad, EachSettingShowsWhatThePolicySaysOfIt) {
     expected[6] = CheckMark::Cleared;   // NoFind, deleted
     expected[15] = CheckMark::Checked;  // RestrictRun, with its list
     expected[16] = CheckMark::Checked;  // NoDispCPL, set by the soft entry since nothing else sets it
-    // The menu delay's deletion is stated, but a deletion outside the Policies keys is no state the
-    // window offers: it reads as not configured, and OK keeps the entry while the setting is not changed.
-    expected[24] = CheckMark::Mixed;
+    // The menu delay's deletion: the client deletes everyone's own delay, so Windows' default applies.
+    // The window cannot write that state, but it shows it; OK keeps the entry while the setting is not
+    // changed.
+    expected[24] = CheckMark::Cleared;
     expected[29] = CheckMark::Checked;  // the service timeout, from the machine file
     EXPECT_EQ(window.loaded.state.marks, expected);
     EXPECT_EQ(window.loaded.state.programs,
