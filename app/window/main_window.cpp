@@ -337,7 +337,11 @@ void TForm1::LoadFrom(RegistryStore& store, FormState start) {
     // The registry access object of a loading closes its keys here, before the target lets go of its root.
     regtweak::LoadSettings(form, store, {}, DriveLetters);
     const PolicyStore* policy = target_->Policy();
-    if (policy != nullptr) MarkUnstatedSettings(form, *policy);
+    loadedPolicy_.reset();
+    if (policy != nullptr) {
+        MarkUnstatedSettings(form, *policy);
+        loadedPolicy_ = SnapshotOf(*policy, MarksOf(*this));
+    }
     for (const List list : {List::User, List::Users})
         SetCheckListThreeStates(ListOf(list), policy != nullptr);
     SetGroupCaption(target_->Caption());

@@ -1,5 +1,6 @@
 // The event handlers of the window: descriptions, value editors, check toggling and the
 // allowed-programs list.
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -106,9 +107,17 @@ void TForm1::BitBtn1Click() {
     // and the error box alike, waits for its click with the target let go of. A hive that will not
     // unload is reported in place of success, and the window stays with what the user chose.
     SessionSettings session;
+    std::string overridden;
     {
         TargetHold hold = HoldTarget();
         RegistryStore& store = hold.Store();
+        StateForm loaded;
+        loaded.state = loaded_;
+        const std::array<bool, kCatalogue.size()> stated = ChangedSettings(loaded, *this);
+        const std::array<CheckMark, kCatalogue.size()> marks = MarksOf(*this);
+        // Nothing is written where another program changed a setting the window states anew.
+        if (const PolicyStore* policy = target_->Policy(); policy != nullptr && loadedPolicy_)
+            RefuseChangedOnBothSides(*loadedPolicy_, *policy, stated);
         {
             // The writer goes on from the registry access object a loading leaves behind; the window's own
             // loading let go of its keys with the target, so a loading of nothing but the state gives it.
@@ -119,15 +128,13 @@ void TForm1::BitBtn1Click() {
         }
         // A policy writes anew only what the user changed, each setting as its mark says; everything
         // else in its files, the program's own entries included, stays as it is now.
-        if (PolicyStore* policy = target_->Policy()) {
-            StateForm loaded;
-            loaded.state = loaded_;
-            StatePolicySettings(*policy, MarksOf(*this), ChangedSettings(loaded, *this));
-        }
+        if (PolicyStore* policy = target_->Policy()) StatePolicySettings(*policy, marks, stated);
         // What the session takes is the state just written, before the reload can change what the window
         // shows.
         session = SessionSettingsOf(ChooseAllSettings(*this));
         LoadFrom(target_->Commit(), FormStateOf(*this));
+        if (const PolicyStore* written = target_->Policy())
+            overridden = OverriddenMessage(OverriddenUnsetSettings(*written, marks, stated));
         hold.Release();
     }
     // The registry holds the choice now; the running shell and session are told without writing it
@@ -137,7 +144,8 @@ void TForm1::BitBtn1Click() {
         ApplyToSession(session);
         BroadcastPolicyChange();
     }
-    dialogs_.ShowMessage("Данные были успешно сохранены");
+    dialogs_.ShowMessage(overridden.empty() ? std::string("Данные были успешно сохранены")
+                                            : "Данные были успешно сохранены.\n\n" + overridden);
     Terminate();
 }
 
