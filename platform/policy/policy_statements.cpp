@@ -48,13 +48,14 @@ struct Reach {
 
     // Whether a "**DeleteKeys" in the key at path lists the key or one above it.
     bool DeletedBy(const std::u16string& path, std::span<const std::uint8_t> data) const {
-        for (const std::string& name : ListedNames(data)) {
+        return std::ranges::any_of(ListedNames(data), [&](const std::string& name) {
             const std::u16string below = PolicyTree::FoldedPath(name);
-            if (below.empty()) continue;
-            const std::u16string doomed = path.empty() ? below : path + u'\\' + below;
-            if (PolicyTree::IsBelowOrAt(folded, doomed)) return true;
-        }
-        return false;
+            if (below.empty()) return false;
+            std::u16string doomed = path;
+            if (!doomed.empty()) doomed += u'\\';
+            doomed += below;
+            return PolicyTree::IsBelowOrAt(folded, doomed);
+        });
     }
 };
 
