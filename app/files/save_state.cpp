@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/full_path.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
@@ -18,7 +19,7 @@ namespace regtweak {
 namespace {
 
 void MakeFolder(const std::string& path) {
-    if (!CreateDirectoryW(Widen(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreateDirectoryW(Win32FilePath(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         throw std::runtime_error("Не удалось создать папку \"" + path +
                                  "\": " + SystemMessage(GetLastError()));
 }

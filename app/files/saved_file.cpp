@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files/file_contents.h"
+#include "platform/files/full_path.h"
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_statements.h"
 #include "platform/regfile/reg_file_reader.h"
@@ -18,7 +19,7 @@ namespace regtweak {
 namespace {
 
 bool IsFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(Win32FilePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -86,7 +87,7 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
         for (const PolicyHalf& half :
              {PolicyHalf{Joined(Joined(path, "User"), "Registry.pol"), PredefinedRoot::CurrentUser},
               PolicyHalf{Joined(Joined(path, "Machine"), "Registry.pol"), PredefinedRoot::LocalMachine}}) {
-            if (GetFileAttributesW(Widen(half.path).c_str()) != INVALID_FILE_ATTRIBUTES)
+            if (GetFileAttributesW(Win32FilePath(half.path).c_str()) != INVALID_FILE_ATTRIBUTES)
                 halves.push_back(half);
         }
         if (halves.empty())
@@ -104,7 +105,7 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
     if (machine || user) {
         const std::string other =
             Joined(Joined(ParentOf(parent), machine ? "User" : "Machine"), LastName(path));
-        if (GetFileAttributesW(Widen(other).c_str()) != INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesW(Win32FilePath(other).c_str()) != INVALID_FILE_ATTRIBUTES)
             halves.push_back({other, machine ? PredefinedRoot::CurrentUser : PredefinedRoot::LocalMachine});
     }
     return halves;
