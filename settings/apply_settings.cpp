@@ -90,10 +90,10 @@ void ApplyEach(SettingsRegistry& registry, const std::function<ChosenSetting(con
         if (!keyOpen) {
             // A set setting fails as its write would have; a cleared one has nothing to delete, and the
             // write goes on.
-            if (chosen.on) FailedToSet(s.value);
+            if (chosen.On()) FailedToSet(s.value);
             return;
         }
-        if (chosen.on) {
+        if (chosen.On()) {
             Store(registry, chosen);
         } else {
             Remove(registry, s);

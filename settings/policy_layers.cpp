@@ -175,7 +175,7 @@ bool SameAsWindow(const Setting& setting, const FormPort& layer, const FormPort&
     try {
         const ChosenSetting a = ChooseSetting(layer, setting);
         const ChosenSetting b = ChooseSetting(window, setting);
-        return a.on == b.on && a.dword == b.dword && a.text == b.text && a.programs == b.programs;
+        return a.On() == b.On() && a.dword == b.dword && a.text == b.text && a.programs == b.programs;
     } catch (const std::exception&) {
         return false;  // a drive box the window cannot store differs from any policy
     }

@@ -55,10 +55,10 @@ SessionSettings SessionSettingsOf(std::span<const ChosenSetting> chosen) {
     for (const ChosenSetting& c : chosen) {
         if (c.setting == nullptr) continue;
         if (c.setting->box == Box::MenuDelay) {
-            session.menuShowDelay = c.on ? Number(c.text) : std::optional<UINT>(kDefaultMenuShowDelay);
+            session.menuShowDelay = c.On() ? Number(c.text) : std::optional<UINT>(kDefaultMenuShowDelay);
         } else if (c.setting->kind == Kind::TextFlag) {
             // Windows animates unless the stored text reads as the number 0; a missing value animates.
-            session.minimizeAnimation = !(c.on && Number(c.text) == 0u);
+            session.minimizeAnimation = !(c.On() && Number(c.text) == 0u);
         }
     }
     return session;

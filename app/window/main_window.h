@@ -103,8 +103,6 @@ public:
     std::string SettingNote(List list, int index);
 
     // FormPort
-    bool Checked(List list, int index) const override;
-    void SetChecked(List list, int index, bool checked) override;
     CheckMark Mark(List list, int index) const override;
     void SetMark(List list, int index, CheckMark mark) override;
     std::string BoxText(Box box) const override;
