@@ -140,7 +140,7 @@ private:
             if (const int status = OpenLog(); status != kBatchDone) return status;
         }
         if (const auto* error = std::get_if<CommandLineError>(&parsed_)) return Refuse(error->message);
-        const StartRequest& request = std::get<StartRequest>(parsed_);
+        const auto& request = std::get<StartRequest>(parsed_);
         path_ = FullPathName(request.path);
         Say(ActionOption(request.action) + " \"" + path_ + "\", цель: " + TargetOption(request.target) + ".");
         if (request.target.kind == UserTarget::Kind::RunningUser && system_.runsAsLocalSystem()) {

@@ -68,14 +68,16 @@ std::map<std::string, std::uint32_t> Granted(const ObjectSecurity& security) {
 
 template <std::size_t N>
 void Add(const ObjectSecurity& security, const Right (&rights)[N], std::vector<FileChanger>& changers) {
-    for (const auto& [sid, mask] : Granted(security)) {
+    for (const auto& [account, mask] : Granted(security)) {
+        // A lambda cannot capture a structured binding in C++20.
+        const std::string& sid = account;
         std::string how;
         for (const Right& right : rights) {
             if (mask & right.bits) how += (how.empty() ? "" : ", ") + std::string(right.how);
         }
         if (how.empty()) continue;
         const auto known = std::find_if(changers.begin(), changers.end(),
-                                        [&](const FileChanger& c) { return c.sid == sid; });
+                                        [&sid](const FileChanger& c) { return c.sid == sid; });
         if (known == changers.end()) {
             changers.push_back({sid, how});
         } else {

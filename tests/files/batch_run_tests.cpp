@@ -304,8 +304,7 @@ TEST_F(BatchRun, PathsAreFullAndLongerThanMaxPath) {
             if (levels.empty()) return;
             for (const wchar_t* name : {L"\\до.reg", L"\\журнал.log"})
                 DeleteFileW((levels.back() + name).c_str());
-            for (auto level = levels.rbegin(); level != levels.rend(); ++level)
-                RemoveDirectoryW(level->c_str());
+            for (std::size_t i = levels.size(); i-- > 0;) RemoveDirectoryW(levels[i].c_str());
         }
     } removed{levels};
     for (int i = 0; i < 3; ++i) {

@@ -96,7 +96,7 @@ class CommandLineRefused : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(CommandLineRefused, SaysWhyThenListsTheOptions) {
     const ParsedCommandLine parsed = ParseStartRequest(GetParam().args);
     ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
-    const CommandLineError& error = std::get<CommandLineError>(parsed);
+    const auto& error = std::get<CommandLineError>(parsed);
     EXPECT_EQ(error.message.substr(0, error.message.find('\n')), GetParam().reason);
     EXPECT_EQ(error.message, std::string(GetParam().reason) + "\n\n" + OptionList());
     EXPECT_EQ(error.log, GetParam().log);
