@@ -13,7 +13,7 @@
 #include "app/targets/policy_target.h"
 #include "app/targets/win32_user_targets.h"
 #include "platform/errors.h"
-#include "platform/policy/policy_files_owner.h"
+#include "platform/policy/win32/policy_files_owner.h"
 #include "platform/registry/memory_store.h"
 #include "platform/registry/settings_registry.h"
 #include "platform/text/win32_text.h"

@@ -1,4 +1,4 @@
-#include "platform/policy/local_policy_machine.h"
+#include "platform/policy/win32/local_policy_machine.h"
 
 #include <windows.h>
 
