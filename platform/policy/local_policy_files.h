@@ -19,6 +19,8 @@ struct LocalPolicyFiles {
 
     std::string UserPol() const { return userFolder + "\\User\\Registry.pol"; }
     std::string MachinePol() const { return machineFolder + "\\Machine\\Registry.pol"; }
+    std::string UserGptIni() const { return userFolder + "\\gpt.ini"; }
+    std::string MachineGptIni() const { return machineFolder + "\\gpt.ini"; }
     bool SameFolder() const { return userFolder == machineFolder; }
 };
 
