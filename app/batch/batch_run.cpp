@@ -67,6 +67,8 @@ private:
         try {
             target_ = system_.openTarget(wanted);
             target_->Open();
+            // What the window shows once after loading, a run says before it writes.
+            if (const std::string warning = target_->Warning(); !warning.empty()) Say(warning);
         } catch (const std::exception& e) {
             target_.reset();
             return Refuse(std::string(e.what()) + "\nНичего не записано.");

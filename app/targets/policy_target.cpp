@@ -31,6 +31,11 @@ constexpr std::string_view kNoGroupPolicy =
     "Эта редакция Windows (Домашняя, Начальная или другая без групповой политики) не применяет локальные "
     "групповые политики: настройки, записанные в них, не подействуют ни на кого. Выберите пользователей по "
     "одному (\"Выбрать пользователя...\") или профиль по умолчанию для новых пользователей.";
+constexpr std::string_view kTurnedOff =
+    "Политика домена отключила на этом компьютере обработку локальных групповых политик (параметр "
+    "\"Отключить обработку объектов локальной групповой политики\", DisableLGPOProcessing в "
+    "HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\System). Настройки этой политики будут записаны, "
+    "но клиент групповой политики не применит их, пока политика домена не изменится.";
 constexpr std::string_view kDomainController =
     "На контроллере домена нет множественных локальных политик (для администраторов, не администраторов и "
     "отдельных учётных записей). Используйте групповую политику домена.";
@@ -77,10 +82,13 @@ void AskClientToApply(bool machine) noexcept {
 class PolicyTarget final : public OwnedTarget {
 public:
     PolicyTarget(ProfileOwnership owned, LocalPolicyFiles files, std::string caption, std::string id,
-                 LayerSubject layers)
+                 LayerSubject layers, std::string warning)
         : OwnedTarget(std::move(owned), std::move(caption), std::move(id)),
           files_(std::move(files)),
-          layers_(std::move(layers)) {}
+          layers_(std::move(layers)),
+          warning_(std::move(warning)) {}
+
+    std::string Warning() const override { return warning_; }
 
     RegistryStore& Open() override {
         if (!store_) {
@@ -129,6 +137,7 @@ public:
 private:
     LocalPolicyFiles files_;
     LayerSubject layers_;
+    std::string warning_;
     std::optional<PolicyStore> store_;
     LoadedLocalPolicy loaded_;  // the files the store was read from
 };
@@ -174,7 +183,8 @@ std::unique_ptr<Target> OpenLocalPolicy(LocalPolicyMachine& machine, LocalPolicy
     }
     return std::make_unique<PolicyTarget>(
         std::move(*owned), LocalPolicyFilesOf(machine.SystemFolder(), kind, accountSid), std::move(caption),
-        std::move(id), LayerSubject{LayerSubject::Kind::Policy, kind, accountSid, accountName});
+        std::move(id), LayerSubject{LayerSubject::Kind::Policy, kind, accountSid, accountName},
+        machine.LocalPoliciesTurnedOff() ? std::string(kTurnedOff) : std::string());
 }
 
 }  // namespace regtweak

@@ -33,9 +33,11 @@ public:
     std::uint32_t ProductType() override { return productType; }
     bool IsDomainController() override { return domainController; }
     std::string SystemFolder() override { return system32_; }
+    bool LocalPoliciesTurnedOff() override { return turnedOff; }
 
     std::uint32_t productType = 0x30;  // PRODUCT_PROFESSIONAL
     bool domainController = false;
+    bool turnedOff = false;  // a domain policy set DisableLGPOProcessing
 
 private:
     std::string system32_;
@@ -122,6 +124,33 @@ TEST_F(PolicyTarget, TheMachineRefusesWhereItDoesNotApplyThePolicy) {
     EXPECT_THROW(targets.Open(TargetChoice{"", kPolicyNonAdministratorsId}), EUserTargetError);
     EXPECT_THROW(targets.Open(TargetChoice{"", kPolicyAdministratorsId}), EUserTargetError);
     EXPECT_FALSE(std::filesystem::exists(Path("GroupPolicy"))) << "a refused policy made its folder";
+}
+
+// A domain policy that turns off the local policies' processing is said for every local policy, once
+// after loading, and OK still writes.
+TEST_F(PolicyTarget, LocalPoliciesTurnedOffByTheDomainAreSaid) {
+    FakeMachine machine(Sys());
+    const LocalPolicyKind kinds[] = {LocalPolicyKind::AllUsers, LocalPolicyKind::NonAdministrators,
+                                     LocalPolicyKind::Administrators, LocalPolicyKind::Account};
+    for (const bool turnedOff : {false, true}) {
+        machine.turnedOff = turnedOff;
+        for (const LocalPolicyKind kind : kinds) {
+            const std::unique_ptr<Target> target =
+                OpenLocalPolicy(machine, kind, "S-1-5-21-1-2-3-1001", "Ученик");
+            const std::string warning = target->Warning();
+            if (!turnedOff) {
+                EXPECT_EQ(warning, "") << target->Caption();
+                continue;
+            }
+            EXPECT_NE(warning.find("отключила на этом компьютере обработку локальных групповых политик"),
+                      std::string::npos)
+                << warning;
+            EXPECT_NE(warning.find("DisableLGPOProcessing"), std::string::npos) << warning;
+            SetNoFind(*target);
+            EXPECT_EQ(target->Close(), "");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(Path("GroupPolicyUsers\\S-1-5-21-1-2-3-1001\\User\\Registry.pol")));
 }
 
 TEST_F(PolicyTarget, OkMakesTheFilesAndTheComputerPolicyKeepsTheMachineHalf) {
