@@ -174,6 +174,8 @@ private:
         if (started.outcome != StartedTarget::Outcome::Opened)
             return Refuse(started.refusal + "\nНичего не записано.");
         target_ = std::move(started.target);
+        // What the window shows once after loading, a run says before it writes.
+        if (const std::string warning = target_->Warning(); !warning.empty()) Say(warning);
         int status = kBatchDone;
         switch (request.action) {
             case StartAction::Apply:
