@@ -11,7 +11,6 @@
 
 #include "app/batch/batch_run.h"
 #include "app/dialogs/win32_dialogs.h"
-#include "app/files/export_commands.h"
 #include "app/start/application.h"
 #include "app/start/command_line.h"
 #include "app/start/message_loop.h"
@@ -66,7 +65,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
-    regtweak::Win32ExportDialogs exportDialogs;
     regtweak::Win32LayerMachine layerMachine(regtweak::ThisMachine());
     int status = 0;
     regtweak::RunHandler(dialogs, [&] {
@@ -82,7 +80,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                              .isUserAdmin = &regtweak::IsUserAdmin,
                                                              .logonUserName = &regtweak::GetLogonUserName,
                                                              .store = &registry,
-                                                             .exportDialogs = &exportDialogs,
+                                                             .exportCommands = true,
                                                              .highContrast = {},
                                                              .userTargets = &userTargets,
                                                              .target = std::move(started.target),
