@@ -179,10 +179,12 @@ private:
         int status = kBatchDone;
         switch (request.action) {
             case StartAction::Apply:
-                status = Apply(fromFile.state, load, "Настройки из файла записаны ");
+                // Until the reader says which settings a file states, a file is written as a whole state.
+                status = Apply(fromFile.state, load, AllSettings(), "Настройки из файла записаны ");
                 break;
             case StartAction::Restore:
-                status = Apply(fromFile.state, load, "Сохранённое состояние восстановлено ");
+                // The saved file is the whole state to go back to: every setting is stated anew.
+                status = Apply(fromFile.state, load, AllSettings(), "Сохранённое состояние восстановлено ");
                 break;
             default:
                 status = Save(kind);
@@ -196,11 +198,12 @@ private:
         return kBatchRefused;
     }
 
-    int Apply(const FormState& wanted, const SavedFileLoad& load, const std::string& done) {
+    int Apply(const FormState& wanted, const SavedFileLoad& load, const StatedSettings& stated,
+              const std::string& done) {
         FormState written;
         std::string overridden;
         try {
-            TargetWritten result = WriteStateToTarget(*target_, wanted, AllSettings());
+            TargetWritten result = WriteStateToTarget(*target_, wanted, stated);
             written = std::move(result.state);
             overridden = std::move(result.overridden);
         } catch (const std::exception& e) {
