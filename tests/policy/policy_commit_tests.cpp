@@ -215,8 +215,7 @@ TEST_P(RollBack, EveryFailurePutsBackWhatWasWrittenAndRemovesTheFoldersMade) {
         FAIL() << "the commit went through";
     } catch (const EUserTargetError& e) {
         EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("один файл политики не изменён"), std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find("один файл политики не изменён"), std::string::npos) << e.what();
     }
     EXPECT_EQ(stepRan, stepFails) << "a step after the files ran before they were all written";
     EXPECT_EQ(state.files.files, before);
