@@ -64,7 +64,7 @@ void BM_ReadRegFile(benchmark::State& state) {
     const Bytes file = OtherProgramsFile(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         StateForm form;
-        const FileIntoForm done = PutFileIntoForm(ReadRegFile(file), TargetKind::Registry, form);
+        const FileIntoForm done = PutFileIntoForm(ReadRegFile(file), TargetKind::Registry, FileRule::WholeState, form);
         benchmark::DoNotOptimize(done.passedOver);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
