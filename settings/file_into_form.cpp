@@ -317,18 +317,23 @@ std::string FileStatementMessage(std::string_view path, const FileStatementError
 
 std::string MisplacedText(const MisplacedStatement& misplaced) {
     const bool forUser = KeyPathOf(misplaced.setting->key).root == PredefinedRoot::CurrentUser;
-    const std::string where = misplaced.place.unit == FilePlace::Unit::Line
-                                  ? "строка " + std::to_string(misplaced.place.number) + " пропущена"
-                                  : "запись с байта " + std::to_string(misplaced.place.number) + " пропущена";
-    return "\"" + std::string(misplaced.setting->value) + "\" задаётся " +
-           (forUser ? "для пользователя" : "для компьютера") + ", " + where;
+    std::string text = "\"";
+    text += misplaced.setting->value;
+    text += forUser ? "\" задаётся для пользователя, " : "\" задаётся для компьютера, ";
+    text += misplaced.place.unit == FilePlace::Unit::Line ? "строка " : "запись с байта ";
+    text += std::to_string(misplaced.place.number) + " пропущена";
+    return text;
 }
 
 std::string PassedOverText(const FileIntoForm& done) {
     std::string text;
     if (done.passedOver > 0)
         text += "\nЗначения других программ в файле пропущены: " + std::to_string(done.passedOver) + ".";
-    for (const MisplacedStatement& misplaced : done.misplaced) text += "\n" + MisplacedText(misplaced) + ".";
+    for (const MisplacedStatement& misplaced : done.misplaced) {
+        text += '\n';
+        text += MisplacedText(misplaced);
+        text += '.';
+    }
     return text;
 }
 
