@@ -329,11 +329,15 @@ std::string PassedOverText(const FileIntoForm& done) {
     std::string text;
     if (done.passedOver > 0)
         text += "\nЗначения других программ в файле пропущены: " + std::to_string(done.passedOver) + ".";
-    for (const MisplacedStatement& misplaced : done.misplaced) {
+    // A long list exported from the machine's key would fill a message box line by line.
+    constexpr std::size_t kNamed = 10;
+    for (std::size_t i = 0; i < done.misplaced.size() && i < kNamed; ++i) {
         text += '\n';
-        text += MisplacedText(misplaced);
+        text += MisplacedText(done.misplaced[i]);
         text += '.';
     }
+    if (done.misplaced.size() > kNamed)
+        text += "\nЕщё таких значений пропущено: " + std::to_string(done.misplaced.size() - kNamed) + ".";
     return text;
 }
 

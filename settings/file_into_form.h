@@ -76,7 +76,8 @@ std::string FileStatementMessage(std::string_view path, const FileStatementError
 std::string MisplacedText(const MisplacedStatement& misplaced);
 
 // What was passed over, one sentence a line after a line break each, for the window's and the command
-// line's report of a file put in: the count of other programs' values and each misplaced setting.
+// line's report of a file put in: the count of other programs' values and the misplaced settings, the
+// first ten by name and the count of the rest.
 std::string PassedOverText(const FileIntoForm& done);
 
 // The refusal of a file that states none of the settings; files names the file or files read.

@@ -252,6 +252,16 @@ TEST(FileIntoForm, NamesASettingStatedBelowTheRootItIsNotReadFrom) {
               "\n\"NoRun\" задаётся для пользователя, строка 4 пропущена."
               "\n\"WaitToKillServiceTimeout\" задаётся для компьютера, строка 6 пропущена.");
     EXPECT_EQ(put.state, Held());
+    // A list of the machine's: ten entries named, the rest counted.
+    std::string list =
+        "[HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun]\n";
+    for (int i = 1; i <= 12; ++i) list += "\"" + std::to_string(i) + "\"=\"tool.exe\"\n";
+    const std::string text = PassedOverText(PutOnto(Reg(list), TargetKind::Registry, Apply).done);
+    EXPECT_NE(text.find("\n\"RestrictRun\" задаётся для пользователя, строка 13 пропущена.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("строка 14"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\nЕщё таких значений пропущено: 2.")) << text;
     const MisplacedStatement inPolicy{&kCatalogue[At("NoDesktop")], {FilePlace::Unit::ByteOffset, 345}};
     EXPECT_EQ(MisplacedText(inPolicy),
               "\"NoDesktop\" задаётся для пользователя, запись с байта 345 пропущена");
