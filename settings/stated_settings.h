@@ -1,7 +1,7 @@
 #pragma once
-// Which of the thirty settings a change states anew, in catalogue order. A file applied to a target
-// states only what it names; what it does not name is written as the target holds it, which is writing
-// nothing for it.
+// Which of the thirty settings a write decides anew, in catalogue order. The window's OK states every
+// setting on a registry and the ones the user changed on a policy; a file applied states the ones it
+// names; a file restored states them all. A setting not stated keeps exactly what its target holds.
 
 #include <array>
 
@@ -10,5 +10,11 @@
 namespace regtweak {
 
 using StatedSettings = std::array<bool, kCatalogue.size()>;
+
+constexpr StatedSettings AllSettings() {
+    StatedSettings all{};
+    for (bool& stated : all) stated = true;
+    return all;
+}
 
 }  // namespace regtweak
