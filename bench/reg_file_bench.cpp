@@ -78,7 +78,10 @@ Bytes ProgramListFile(std::size_t entries) {
     for (std::size_t i = 1; i <= entries; ++i) {
         const std::string n = std::to_string(i);
         text += '"';
-        text += n + "\"=\"C:\\\\Program Files\\\\Vendor\\\\tool" + n + ".exe\"\r\n";
+        text += n;
+        text += "\"=\"C:\\\\Program Files\\\\Vendor\\\\tool";
+        text += n;
+        text += ".exe\"\r\n";
     }
     return Utf16File(text);
 }

@@ -16,7 +16,7 @@ namespace regtweak {
 namespace {
 
 std::string LimitText(std::uint64_t limit) {
-    const std::string bytes = std::to_string(limit) + " байт";
+    std::string bytes = std::to_string(limit) + " байт";
     if (limit % (std::uint64_t{1} << 20) != 0) return bytes;
     return std::to_string(limit >> 20) + " МиБ (" + bytes + ")";
 }
