@@ -51,7 +51,7 @@ public:
             throw EUserTargetError("Профиль " + subject_ +
                                    " остаётся загруженным, но открыть его снова не удалось.");
         }
-        if (!store_) store_.emplace(hive_->Root());
+        if (!store_) store_.emplace(hive_->Root(), hive_->KeyOptions());
         return *store_;
     }
     std::string Close() noexcept override {
@@ -96,8 +96,9 @@ std::unique_ptr<Target> OpenProfile(const UserProfile& profile) {
 std::unique_ptr<Target> OpenDefaultProfile() {
     ProfileOwnership owned = Own(L"Default", "по умолчанию");
     return std::make_unique<ProfileTarget>(
-        std::move(owned), &UserHive::OpenDefaultProfile, "по умолчанию", std::string(kDefaultProfileCaption),
-        kDefaultProfileId,
+        std::move(owned),
+        [](const std::wstring& mountName) { return UserHive::OpenDefaultProfile(mountName); }, "по умолчанию",
+        std::string(kDefaultProfileCaption), kDefaultProfileId,
         LayerSubject{LayerSubject::Kind::DefaultProfile, LocalPolicyKind::AllUsers, {}, {}});
 }
 

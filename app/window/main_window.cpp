@@ -199,8 +199,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // running: another user's hive must not stay mounted, or that user's next logon gets a
             // temporary profile. Nothing is open between a load and OK; what can be is a hive that
             // would not unload before.
-            CloseTargetAtSessionEnd();
-            return TRUE;
+            return QueryEndSession(lParam) ? TRUE : FALSE;
+        case kShowSessionEndFailure:
+            ShowSessionEndFailure();
+            return 0;
         case WM_ENDSESSION:
             // The session ends: as Cancel, nothing is written.
             if (wParam != FALSE) Terminate();

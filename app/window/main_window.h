@@ -175,9 +175,15 @@ private:
     TargetHold HoldTarget(Target& target);
     // Lets go of what the target holds open; a failure is shown, never dropped.
     void CloseTargetShowingFailure() noexcept;
-    // At the end of the session: as CloseTargetShowingFailure, with the reason for holding the session up
-    // given to Windows while the error box is on the screen.
-    void CloseTargetAtSessionEnd() noexcept;
+    // Lets go of what the target holds open (Target::Close); once that works, the reason given to Windows
+    // for holding the session up goes.
+    std::string CloseTarget() noexcept;
+    // WM_QUERYENDSESSION: lets go of the target. A hive that stays mounted refuses the end of the session
+    // (unless Windows forces it) with the reason given to Windows, and its box is posted for after the
+    // answer. The answer.
+    bool QueryEndSession(LPARAM flags) noexcept;
+    // The box of a refused end of the session.
+    void ShowSessionEndFailure() noexcept;
     // The window as at start-up, then loaded from the held current target.
     void ReloadFromTarget(const TargetHold& hold);
     // What the target says about itself once, when the window has first loaded it (a roaming profile).
@@ -206,6 +212,8 @@ private:
     bool terminateRequested_ = false;
     // Whose registry the window shows and OK writes.
     std::unique_ptr<Target> target_;
+    // The end of the session refused for a hive that will not unload.
+    SessionEndRefusal sessionEnd_{options_.shutdownBlock};
     // Whether the command line named the target (and so let go of abandoned mounts before the window).
     bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.

@@ -340,7 +340,7 @@ TEST_F(UserChoice, EveryErrorBoxOfOkWaitsWithNothingMounted) {
     EXPECT_EQ(targets_.pupil.refusedCloses, 0) << "a key was still open when the hive was let go of";
 }
 
-TEST_F(UserChoice, AHiveThatWillNotUnloadAfterOkIsReportedInPlaceOfSuccessAndNamedToTheSessionEnd) {
+TEST_F(UserChoice, AHiveThatWillNotUnloadHoldsTheSessionEndWithItsReasonUntilItUnloads) {
     std::vector<std::wstring> reasons;
     static std::vector<std::wstring>* given = nullptr;
     static int withdrawn = 0;
@@ -357,7 +357,8 @@ TEST_F(UserChoice, AHiveThatWillNotUnloadAfterOkIsReportedInPlaceOfSuccessAndNam
     startTarget_ = targets_.Open(targets_.Choices()[1]);
     Open();
     const std::string refused = "Не удалось выгрузить профиль пользователя \"S-1-5-21-7-7-7-1001\".";
-    targets_.pupil.failingCloses = 2;
+    // OK, the logoff and the forced end that follows it: three refusals, then the hive unloads.
+    targets_.pupil.failingCloses = 3;
     Form().SetChecked(List::User, 6, true);
     Click(Control::BitBtn1);
     EXPECT_EQ(dialogs_.errors, std::vector<std::string>{refused});
@@ -366,19 +367,30 @@ TEST_F(UserChoice, AHiveThatWillNotUnloadAfterOkIsReportedInPlaceOfSuccessAndNam
     EXPECT_TRUE(targets_.pupil.mounted);
     EXPECT_TRUE(reasons.empty()) << "a reason was given outside the end of a session";
 
-    // The session ends with it still mounted: Windows is told why while the box says it.
-    std::vector<std::wstring> reasonsAtBox;
-    dialogs_.onError = [&] {
-        reasonsAtBox = reasons;
-        EXPECT_EQ(withdrawn, 0) << "the reason was withdrawn before the box was answered";
-    };
-    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    // The logoff is refused, with the reason given to Windows; no box waits inside the message.
+    EXPECT_FALSE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF))
+        << "the logoff was let go on with the hive mounted";
+    EXPECT_EQ(dialogs_.errors.size(), 1u) << "a box was shown inside WM_QUERYENDSESSION";
+    EXPECT_EQ(reasons, std::vector<std::wstring>{Widen(refused)});
+    SendMessageW(Form().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_FALSE(quit_) << "a refused logoff ended the program";
+    // A forced end goes on whatever the answer: it is not refused, and the reason stays, given once.
+    EXPECT_TRUE(
+        SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_CRITICAL | ENDSESSION_LOGOFF));
+    EXPECT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(withdrawn, 0) << "the reason went while the hive stayed mounted";
+
+    // After the answers, the box, once, with the reason still given; then one more try unloads it.
+    std::vector<int> withdrawnAtBox;
+    dialogs_.onError = [&] { withdrawnAtBox.push_back(withdrawn); };
+    Pump();
     EXPECT_EQ(dialogs_.errors, (std::vector<std::string>{refused, refused}));
-    EXPECT_EQ(reasonsAtBox, std::vector<std::wstring>{Widen(refused)});
-    EXPECT_EQ(withdrawn, 1);
-    // Once it unloads, the end of the session has nothing to say.
-    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    EXPECT_EQ(withdrawnAtBox, std::vector<int>{0});
     EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(withdrawn, 1) << "the reason stayed after the hive unloaded";
+    // Nothing mounted: the next end of the session has nothing to say.
+    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    Pump();
     EXPECT_EQ(dialogs_.errors.size(), 2u);
     EXPECT_EQ(reasons.size(), 1u);
     given = nullptr;
