@@ -17,10 +17,16 @@ namespace regtweak {
 struct UserProfile {
     std::string sid;       // "S-1-5-21-..." or "S-1-12-1-..."
     std::string folder;    // the profile's folder, environment variables expanded
-    std::string hiveFile;  // the hive to mount: <folder>\NTUSER.DAT, or <folder>\NTUSER.MAN (mandatory)
+    // The hive to mount, the one Windows loads at logon (profile_hive.h): <folder>\NTUSER.DAT,
+    // <folder>\NTUSER.MAN (mandatory), or that of a CentralProfile folder on this computer with its
+    // version suffix (C:\Users\Mandatory.V6\NTUSER.MAN).
+    std::string hiveFile;
     bool mandatory = false;
-    // Where a roaming profile's copy on a server is (ProfileList's CentralProfile); empty when it has none.
-    // At that user's next logon Windows takes the server's copy when it is newer than this one.
+    // Mandatory with CentralProfile on a server: Windows takes the server's copy at every logon.
+    bool roamingMandatory = false;
+    // Where a roaming profile's copy on a server is (ProfileList's CentralProfile); empty when it has none
+    // or it is a folder on this computer. At that user's next logon Windows takes the server's copy when it
+    // is newer than this one.
     std::string centralProfile;
     std::string account;  // "DOMAIN\name"; empty when the SID does not resolve (in time, or at all)
     std::string name;     // "name"; empty likewise
@@ -63,8 +69,8 @@ std::string RoamingWarning(const UserProfile& profile);
 // The SID of the user this process runs as; empty when it cannot be had.
 std::string RunningUserSid();
 
-// The name of a SID's account ("DOMAIN\name" with domain, or "name"); empty when it does not resolve.
-// Asks the system directly, without a bound.
+// The name of a SID's account ("DOMAIN\name" with domain, or "name"); empty when it does not resolve
+// within kNameLookupBound. The look-up runs on a worker thread (LookUpSidsUntil).
 std::string AccountNameOf(std::string_view sid, bool withDomain);
 
 }  // namespace regtweak

@@ -450,13 +450,25 @@ TEST_F(UserChoice, TheSessionEndingBetweenLoadAndOkWritesNothing) {
     EXPECT_EQ(targets_.pupil.store.Snapshot(), before) << "the choices were written as the session ended";
 }
 
-// The test runs in its own user's session, on Windows as under Wine: the session's user is found, and it
-// is the running user.
+// The test runs in its own user's session, on Windows as under Wine: the session's account and the running
+// one are told from this computer alone, and they are the same.
 TEST(SessionUser, TheTestsOwnSessionIsTheRunningUsers) {
-    const std::string running = RunningUserSid();
-    ASSERT_FALSE(running.empty());
-    EXPECT_EQ(SessionUserSid(), running);
+    const std::string session = SessionAccountName();
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(SameAccount(session, RunningAccountName()), std::optional<bool>(true))
+        << session << " against " << RunningAccountName();
     EXPECT_TRUE(RunningUserOwnsSession());
+}
+
+// A session whose owner cannot be told is no session of the running user's: it gets no session steps.
+TEST(SessionUser, AccountsAreOneOnlyWithTheSameDomainAndNameAndUndecidedWithoutEither) {
+    EXPECT_EQ(SameAccount("PC\\ivan", "pc\\IVAN"), std::optional<bool>(true));
+    EXPECT_EQ(SameAccount("PC\\Ученик", "pc\\УЧЕНИК"), std::optional<bool>(true));
+    EXPECT_EQ(SameAccount("PC\\ivan", "CORP\\ivan"), std::optional<bool>(false));
+    EXPECT_EQ(SameAccount("PC\\teacher", "PC\\ivan"), std::optional<bool>(false));
+    EXPECT_EQ(SameAccount("", "PC\\ivan"), std::nullopt);
+    EXPECT_EQ(SameAccount("PC\\ivan", ""), std::nullopt);
+    EXPECT_EQ(SameAccount("ivan", "PC\\ivan"), std::nullopt);
 }
 
 // The people of one computer, as the profile listing gives them: the administrator the program runs as,
