@@ -126,13 +126,13 @@ std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
     return MakeRunningUserTarget(runningUser_, GetLogonUserName(), &RunningUserOwnsSession);
 }
 
-std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {
+std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id, std::chrono::milliseconds bound) {
     if (id == kRunningUserId) return OpenRunningUser();
     if (id == kDefaultProfileId) return OpenDefaultProfile();
     for (const GroupPolicyChoice& policy : kGroupPolicyChoices) {
         if (id == policy.id) return OpenLocalPolicy(machine_, policy.kind);
     }
-    const UserProfile profile = FindUserProfile(id);
+    const UserProfile profile = FindUserProfile(id, SystemAccountLookup(), bound);
     // The running user named on the command line is the running user, with the session's steps after OK.
     if (profile.sid == RunningUserSid()) return OpenRunningUser();
     return OpenProfile(profile);
@@ -159,7 +159,9 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
         case UserTarget::Kind::Account:
             break;
     }
-    return OpenById(target.account);
+    // No window waits here: every profile's name is waited for, so that a bare name is matched against
+    // them all.
+    return OpenById(target.account, kEveryNameAnswered);
 }
 
 std::unique_ptr<Target> Win32UserTargets::OpenAccountPolicy(const std::string& account) {

@@ -229,10 +229,30 @@ UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntr
                                     static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
     };
     std::vector<AccountAnswer> matches;
+    std::vector<std::string> late;  // the SIDs whose names did not come in time
     for (AccountAnswer& answer : LookUpSidsUntil(sids, lookup, deadline)) {
+        if (answer.error == kAnswerTooLate) late.push_back(answer.sid);
         if (answer.Resolved() && answer.kind == AccountKind::User &&
             (same(answer.FullName()) || (bare && same(answer.name))))
             matches.push_back(std::move(answer));
+    }
+    // A bare name may be any of the accounts not answered yet: a CORP\ivan whose name comes late must not
+    // leave PC\ivan to be taken for the one meant.
+    if (bare && !late.empty()) {
+        std::vector<std::string> names;
+        for (const AccountAnswer& match : matches) names.push_back(match.FullName());
+        std::sort(names.begin(), names.end());
+        for (const std::string& sid : late) {
+            const ProfileListEntry* entry = EntryOf(entries, sid);
+            names.push_back(entry && !entry->folder.empty() ? sid + " (" + entry->folder + ")" : sid);
+        }
+        std::string text = "Не удалось проверить, каким пользователям с профилем на этом компьютере "
+                           "соответствует имя " +
+                           Quoted(given) +
+                           ": имена некоторых учётных записей не получены вовремя. Укажите полное имя "
+                           "(ДОМЕН\\имя) или SID:";
+        for (const std::string& name : names) text += "\n" + name;
+        Refuse(text);
     }
     if (matches.size() > 1) {
         std::vector<std::string> names;

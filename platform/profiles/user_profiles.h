@@ -50,8 +50,8 @@ std::vector<UserProfile> ListUserProfiles(
 // The profile of the account an administrator means by `account`: a SID ("S-1-..."), a name,
 // DOMAIN\name or name@domain. A SID's account is looked up within `bound`. A name is first matched
 // against the names of the profiles here (looked up as by ListUserProfiles, within `bound`), then looked
-// up in the system without a bound: on the command line there is no window to keep responsive, and the
-// dialog's choices are SIDs.
+// up in the system. The command line passes kEveryNameAnswered: no window waits there. A bare name is
+// refused, with the full names and the SIDs not answered, when a profile's name did not come in time.
 // Throws EUserTargetError with the message the error box shows, naming the account as given: when it
 // is not a person's account (a system or service account, a group, a computer, an SDDL alias such as
 // "SY"), when a text beginning with S-1- is not a SID, when a name matches several accounts with a
