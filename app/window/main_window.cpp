@@ -203,6 +203,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kShowSessionEndFailure:
             ShowSessionEndFailure();
             return 0;
+        case WM_TIMER:
+            if (wParam == IdleClose::kTimerId && idleClose_ && idleClose_->Expired()) {
+                idleClose_.reset();
+                BitBtn2Click();
+                return 0;
+            }
+            break;
         case WM_ENDSESSION:
             // The session ends: as Cancel, nothing is written.
             if (wParam != FALSE) Terminate();
@@ -321,6 +328,9 @@ void TForm1::FormCreate() {
         Terminate();
         return;
     }
+    // Cheap: both names come from this computer.
+    if (options_.ownsSession && !options_.ownsSession())
+        idleClose_.emplace(window_.get(), options_.idleClose);
     LoadSettings();
     ShowTargetWarning();
 }

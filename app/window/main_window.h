@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "app/files/export_commands.h"
 #include "app/targets/user_targets.h"
 #include "app/win32/gdi_handles.h"
+#include "app/window/idle_close.h"
 #include "app/window/main_window_layout.h"
 #include "app/window/shutdown_block.h"
 #include "platform/registry/registry_store.h"
@@ -54,6 +56,9 @@ struct FormOptions {
     BoxNames::Factory nameAnnotation;
     // How a hive that will not unload at the end of the session is named to Windows.
     ShutdownBlockCalls shutdownBlock{};
+    // In a session that is not the running user's own (ownsSession), the window ends as Cancel does after
+    // this long without keyboard or mouse input to it.
+    std::chrono::milliseconds idleClose = IdleClose::kAfter;
     // Where the other local policies are read from, to say what they set for the selected setting
     // (policy_layers.h); it outlives the window. Left empty, nothing is said of them.
     LayerMachine* layerMachine = nullptr;
@@ -214,6 +219,8 @@ private:
     std::unique_ptr<Target> target_;
     // The end of the session refused for a hive that will not unload.
     SessionEndRefusal sessionEnd_{options_.shutdownBlock};
+    // Watching for input, in a session that is not the running user's own.
+    std::optional<IdleClose> idleClose_;
     // Whether the command line named the target (and so let go of abandoned mounts before the window).
     bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.

@@ -2,6 +2,7 @@
 // user's root, and the root let go when the window moves on or the program ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -435,6 +436,36 @@ TEST_F(UserChoice, OkInAnotherUsersSessionLeavesThatSessionAlone) {
     const auto written = store_.GetValue(std::string("HKCU") + kExplorer, "NoFind");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->data, DwordData(1));
+}
+
+// Over the shoulder: the window in another person's session ends as Cancel does once nobody has typed or
+// clicked in it for the set time, here a short one; input to it keeps it open. In the running user's own
+// session it stays.
+TEST_F(UserChoice, AWindowLeftOpenInAnotherUsersSessionClosesAsCancelDoes) {
+    ownsSession_ = [] { return false; };
+    idleClose_ = std::chrono::milliseconds(1000);
+    startTarget_ = targets_.Open(targets_.Choices()[1]);
+    Open();
+    const std::vector<std::string> before = targets_.pupil.store.Snapshot();
+    Form().SetChecked(List::User, 6, true);
+    // Input every 200 ms for well over the time keeps it open.
+    for (int i = 0; i < 12 && !quit_; ++i) {
+        PostMessageW(Form().Handle(), WM_KEYUP, VK_SHIFT, 0xC0000001);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!quit_ && std::chrono::steady_clock::now() < until) {
+            Pump();
+            Sleep(10);
+        }
+    }
+    EXPECT_FALSE(quit_) << "the window closed while it was being used";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!quit_ && std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        Sleep(20);
+    }
+    EXPECT_TRUE(quit_) << "the window stayed open without input";
+    EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(targets_.pupil.store.Snapshot(), before) << "the choices were written";
 }
 
 TEST_F(UserChoice, TheSessionEndingBetweenLoadAndOkWritesNothing) {
