@@ -19,11 +19,11 @@ namespace regtweak {
 enum class FilePresence { Present, Missing, Unknown };
 
 enum class ProfileKind {
-    Local,              // the folder's NTUSER.DAT
-    Mandatory,          // the folder's NTUSER.MAN
-    CentralFolder,      // CentralProfile is a folder on this computer: its NTUSER.MAN (or NTUSER.DAT)
-    Roaming,            // CentralProfile on a server; the copy here, NTUSER.DAT
-    RoamingMandatory,   // CentralProfile on a server and NTUSER.MAN: Windows takes the server's at each logon
+    Local,             // the folder's NTUSER.DAT
+    Mandatory,         // the folder's NTUSER.MAN
+    CentralFolder,     // CentralProfile is a folder on this computer: its NTUSER.MAN (or NTUSER.DAT)
+    Roaming,           // CentralProfile on a server; the copy here, NTUSER.DAT
+    RoamingMandatory,  // CentralProfile on a server and NTUSER.MAN: Windows takes the server's at each logon
 };
 
 struct ProfileHive {

@@ -100,7 +100,7 @@ FilePresence PresenceOf(const std::string& path) {
     const DWORD error = GetLastError();
     // A file that cannot be looked at is left to the mount to report.
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FilePresence::Missing
-                                                                           : FilePresence::Unknown;
+                                                                          : FilePresence::Unknown;
 }
 
 // The running system's version, as RtlGetVersion tells it: GetVersionExW answers as the manifest allows.
@@ -246,11 +246,12 @@ UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntr
             const ProfileListEntry* entry = EntryOf(entries, sid);
             names.push_back(entry && !entry->folder.empty() ? sid + " (" + entry->folder + ")" : sid);
         }
-        std::string text = "Не удалось проверить, каким пользователям с профилем на этом компьютере "
-                           "соответствует имя " +
-                           Quoted(given) +
-                           ": имена некоторых учётных записей не получены вовремя. Укажите полное имя "
-                           "(ДОМЕН\\имя) или SID:";
+        std::string text =
+            "Не удалось проверить, каким пользователям с профилем на этом компьютере "
+            "соответствует имя " +
+            Quoted(given) +
+            ": имена некоторых учётных записей не получены вовремя. Укажите полное имя "
+            "(ДОМЕН\\имя) или SID:";
         for (const std::string& name : names) text += "\n" + name;
         Refuse(text);
     }

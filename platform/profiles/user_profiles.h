@@ -15,8 +15,8 @@
 namespace regtweak {
 
 struct UserProfile {
-    std::string sid;       // "S-1-5-21-..." or "S-1-12-1-..."
-    std::string folder;    // the profile's folder, environment variables expanded
+    std::string sid;     // "S-1-5-21-..." or "S-1-12-1-..."
+    std::string folder;  // the profile's folder, environment variables expanded
     // The hive to mount, the one Windows loads at logon (profile_hive.h): <folder>\NTUSER.DAT,
     // <folder>\NTUSER.MAN (mandatory), or that of a CentralProfile folder on this computer with its
     // version suffix (C:\Users\Mandatory.V6\NTUSER.MAN).

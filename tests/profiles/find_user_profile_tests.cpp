@@ -268,8 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"pupil\"" +
                      kLateIntro + "\nHOST\\pupil\n" + kMaria + " (<P>\\MariaIvanova)"},
         LateCase{"FullNameWithTheDomainsIvanLate", "HOST\\ivan", kCorpIvan, false, kHostIvan, ""},
-        LateCase{"BareNameWaitingForEveryName", "ivan", kCorpIvan, true, "",
-                 Filled(kAmbiguousIvan, "ivan")}),
+        LateCase{"BareNameWaitingForEveryName", "ivan", kCorpIvan, true, "", Filled(kAmbiguousIvan, "ivan")}),
     [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
 
 // What only the running system can name: this computer, and the user running the test.
