@@ -240,6 +240,7 @@ UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntr
     // leave PC\ivan to be taken for the one meant.
     if (bare && !late.empty()) {
         std::vector<std::string> names;
+        names.reserve(matches.size() + late.size());
         for (const AccountAnswer& match : matches) names.push_back(match.FullName());
         std::sort(names.begin(), names.end());
         for (const std::string& sid : late) {

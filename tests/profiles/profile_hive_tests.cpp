@@ -33,7 +33,7 @@ TEST_P(ProfileHiveChoice, IsTheOneWindowsLoads) {
     entry.folder = c.folder;
     entry.centralProfile = c.centralProfile;
     const ProfileHive hive = ChooseProfileHive(entry, c.suffix, [&](const std::string& path) {
-        return c.present.count(path) != 0 ? FilePresence::Present : FilePresence::Missing;
+        return c.present.contains(path) ? FilePresence::Present : FilePresence::Missing;
     });
     EXPECT_EQ(hive.kind, c.kind);
     EXPECT_EQ(hive.hiveFile, c.hiveFile);
