@@ -11,7 +11,7 @@
 #include "app/targets/owned_target.h"
 #include "app/targets/policy_target.h"
 #include "platform/errors.h"
-#include "platform/policy/local_account.h"
+#include "platform/policy/win32/local_account.h"
 #include "platform/profiles/mount_owner.h"
 #include "platform/profiles/user_hive.h"
 #include "platform/profiles/user_profiles.h"

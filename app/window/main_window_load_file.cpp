@@ -1,5 +1,6 @@
 // "Загрузить из файла..." of the system menu: a saved .reg file or Registry.pol shown in the window as a
-// whole state. Nothing is written until OK, which then writes it as any other change.
+// change of what the target holds: what the file states is shown as it says, every other setting as
+// loading showed it. Nothing is written until OK, which then writes it as any other change.
 #include "app/files/export_commands.h"
 #include "app/files/saved_file.h"
 #include "app/window/check_list.h"
@@ -23,24 +24,24 @@ void ShowState(FormPort& form, const FormState& state) {
 }  // namespace
 
 void TForm1::LoadFileClick() {
-    const std::optional<std::string> path = options_.exportDialogs->ChooseFileToLoad(window_.get());
+    const std::optional<std::string> path = ChooseFileToLoad(window_.get(), dialogs_);
     if (!path) return;
     // Against what the window was loaded with, as for another user.
     if (FormStateOf(*this) != loaded_ && !dialogs_.AskYesNo(window_.get(), kDiscardForFileQuestion)) return;
     StateForm fromFile;
+    fromFile.state = loaded_;
     // A refused file throws before anything in the window changes; the dispatch shows why.
-    // The check lists have three states exactly while the window shows a local policy.
-    const TargetKind kind =
-        CheckListThreeStates(ListOf(List::User)) ? TargetKind::Policy : TargetKind::Registry;
-    const SavedFileLoad load = LoadSavedFile(*path, kind, fromFile);
+    const TargetKind kind = target_->Kind();
+    const SavedFileLoad load = LoadSavedFile(*path, kind, fromFile, FileRule::StatedOnly);
+    if (load.StatesNone()) {
+        dialogs_.Tell(window_.get(), StatesNoneMessage(load.files, load));
+        return;
+    }
     ShowState(*this, fromFile.state);
     DriveLetters = fromFile.state.boxes[0];
     UpdateValueEditors();
-    std::string text =
-        "Настройки из файла показаны в окне:\n" + load.files + "\n\nОни будут записаны, когда вы нажмёте OK.";
-    if (load.passedOver > 0)
-        text += "\nЗначения других программ в файле пропущены: " + std::to_string(load.passedOver) + ".";
-    options_.exportDialogs->Tell(window_.get(), text);
+    dialogs_.Tell(window_.get(), "Настройки из файла показаны в окне:\n" + load.files +
+                                     "\n\nОни будут записаны, когда вы нажмёте OK." + PassedOverText(load));
 }
 
 }  // namespace regtweak

@@ -5,7 +5,8 @@
 //  - a file that is not a policy file is refused naming it and a byte inside it, before anything is
 //    decided, so nothing is written;
 //  - a file read whole writes back byte for byte;
-//  - loading never throws and shows what a memory store filled with the file's values shows;
+//  - loading never throws and shows what a memory store filled with the file's values shows, and the
+//    client's action on each of the program's values (policy_statements.h) is the value that store holds;
 //  - after OK every entry outside the program's keys is still there, in order and byte for byte, the
 //    program's own follow them, both files read again, and loading them shows the window;
 //  - a gpt.ini (single bytes, or UTF-16LE with its mark) is refused or updated in its own encoding, and a
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -279,6 +281,17 @@ void CheckPolicy(FuzzedDataProvider& input, Reach& reach) {
     FillEagerly(store.File(PredefinedRoot::LocalMachine), "HKLM", eager);
     for (const OwnedPolicyValue& owned : Owned())
         eager.PutKey((owned.root == PredefinedRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + owned.key);
+    // The one reader's answer for each of the program's values agrees with the view loading reads.
+    for (const OwnedPolicyValue& owned : Owned()) {
+        if (owned.value.empty()) continue;
+        const std::string path =
+            (owned.root == PredefinedRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + owned.key;
+        const std::optional<StoredValue> value = eager.GetValue(path, owned.value);
+        const ClientAction action = store.ActionOn(owned.root, owned.key, owned.value);
+        const bool set = action.kind == ClientAction::Kind::Set;
+        if (set != value.has_value() || (set && (action.type != value->type || action.data != value->data)))
+            Violation("the client's action on " + owned.value + " differs from the view loading reads");
+    }
     FormState shown;
     try {
         shown = Loaded(store);
