@@ -90,6 +90,7 @@ public:
 
     std::string Warning() const override { return warning_; }
 
+    TargetKind Kind() const override { return TargetKind::Policy; }
     RegistryStore& Open() override {
         if (!store_) {
             LoadedLocalPolicy loaded;

@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/files/file_calls.h"
+#include "platform/files/full_path.h"
 #include "platform/files/in_use_retry.h"
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
@@ -124,11 +126,24 @@ void KeepWhatTheTargetHas(FileCalls& calls, const std::wstring& target, DWORD at
 
 class SystemCalls final : public FileCalls {
 public:
+    // GetTempFileNameW takes no folder longer than MAX_PATH: the name is made here, and made new.
     DWORD MakeTemporary(const std::wstring& folder, const wchar_t* prefix, std::wstring& path) override {
-        wchar_t name[MAX_PATH] = {};
-        if (GetTempFileNameW(folder.c_str(), prefix, 0, name) == 0) return GetLastError();
-        path = name;
-        return 0;
+        static std::atomic<unsigned> counter{0};
+        const std::wstring stem = folder + (folder.ends_with(L'\\') ? L"" : L"\\") + prefix +
+                                  std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(GetTickCount());
+        for (int attempt = 0;; ++attempt) {
+            std::wstring name = stem + L"-" + std::to_wstring(++counter) + L".tmp";
+            const HANDLE made = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (made != INVALID_HANDLE_VALUE) {
+                CloseHandle(made);
+                path = std::move(name);
+                return 0;
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_EXISTS || attempt == 100) return error;
+        }
     }
     DWORD WriteWhole(const std::wstring& path,
                      std::span<const std::span<const std::uint8_t>> pieces) override {
@@ -197,7 +212,7 @@ void WriteFileAtomicallyInPieces(std::string_view path,
 
 void WriteFileAtomicallyInPieces(std::string_view path, std::span<const std::span<const std::uint8_t>> pieces,
                                  FileCalls& calls) {
-    const std::wstring target = Widen(path);
+    const std::wstring target = Win32FilePath(path);
     const DWORD attributes = calls.Attributes(target);
     RefuseReadOnlyTarget(attributes);
     TemporaryFile temporary(calls, FolderOf(target));
@@ -213,7 +228,7 @@ void WriteFileAtomicallyInPieces(std::string_view path, std::span<const std::spa
 }
 
 void DeleteFileIfPresent(std::string_view path) {
-    const std::wstring target = Widen(path);
+    const std::wstring target = Win32FilePath(path);
     const std::uint32_t error = RetryWhileInUse(
         [&]() -> std::uint32_t { return DeleteFileW(target.c_str()) ? 0 : GetLastError(); },
         [&](std::uint32_t code) {
@@ -225,7 +240,7 @@ void DeleteFileIfPresent(std::string_view path) {
 
 void RemoveLeftoverTemporaryFiles(std::string_view folder) noexcept {
     try {
-        const std::wstring base = Widen(folder) + L"\\";
+        const std::wstring base = Win32FilePath(folder) + L"\\";
         WIN32_FIND_DATAW found{};
         const HANDLE search = FindFirstFileW((base + kTemporaryFilePrefix + L"*.tmp").c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) return;

@@ -21,8 +21,8 @@ public:
     FileCalls(FileCalls&&) = delete;
     FileCalls& operator=(FileCalls&&) = delete;
 
-    // GetTempFileNameW in the folder with the given prefix: makes an empty file (its security the
-    // folder's inherited one) and answers its path.
+    // A new empty file in the folder, its name the prefix, then digits, then ".tmp" (its security the
+    // folder's inherited one), and its path.
     virtual DWORD MakeTemporary(const std::wstring& folder, const wchar_t* prefix, std::wstring& path) = 0;
     // CreateFileW over the file, then every piece, then FlushFileBuffers.
     virtual DWORD WriteWhole(const std::wstring& path,

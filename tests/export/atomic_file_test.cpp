@@ -337,7 +337,8 @@ TEST(AtomicFileSecurity, AReplacedFileKeepsItsDescriptorAndAttributes) {
         {"audit entries not readable without the privilege", false, true, "O:BA", "S:folder"},
         {"another owner refused without the privilege", true, false, "O:writer", "S:audited"},
     };
-    const std::wstring target = L"C:\\GroupPolicy\\User\\Registry.pol";
+    // The file calls take the path in its extended form, as every W file call of the program does.
+    const std::wstring target = L"\\\\?\\C:\\GroupPolicy\\User\\Registry.pol";
     const std::vector<std::uint8_t> bytes = Bytes("PReg new");
     const std::span<const std::uint8_t> pieces[] = {bytes};
     for (const Case& c : cases) {
