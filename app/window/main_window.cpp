@@ -143,6 +143,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return reinterpret_cast<LRESULT>(BrushOf(colours.paneBackground, memoBrush_.get()));
             }
             break;
+        case kMembershipAnswered:
+            MembershipAnswered(wParam);
+            return 0;
+        case WM_TIMER:
+            if (wParam != kMembershipTimer) break;
+            MembershipTimedOut();
+            return 0;
         case WM_GETOBJECT:
             // A screen reader is at work: the boxes without a label get their names now. The system
             // answers the request itself.
@@ -331,8 +338,10 @@ void TForm1::LoadSettings() {
 }
 
 void TForm1::LoadFrom(RegistryStore& store, FormState start) {
-    // What the other policies set is read again when a note first needs it.
+    // What the other policies set is read again when a note first needs it, the membership asked again.
     layers_.reset();
+    membershipQuestion_.reset();
+    membership_ = {};
     RecordingForm form(*this, std::move(start));
     // The registry access object of a loading closes its keys here, before the target lets go of its root.
     regtweak::LoadSettings(form, store, {}, DriveLetters);
