@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "settings/documented_versions.h"
 #include "settings/layer_note.h"
 #include "settings/policy_layers.h"
 #include "tests/support/planted_policy_machine.h"
@@ -311,6 +312,49 @@ TEST(LayerNotes, EditionWithoutGroupPolicyReadsNoLayer) {
     const PolicyLayers layers = ReadPolicyLayers(kPerson, machine, kNonAdministrator);
     EXPECT_TRUE(layers.layers.empty());
     EXPECT_TRUE(SayLayers(layers, List::User, 9, StateForm{}).pane.empty());
+}
+
+// (version, setting) -> the line: Microsoft's "Changes to Group Policy settings for Windows 10 Start"
+// lists NoFavoritesMenu and NoRecentDocsMenu as deprecated in Windows 8 (6.2), NoRun and NoSetFolders in
+// Windows 10; nothing is said of a setting it states nothing against.
+struct VersionCase {
+    const char* name;
+    WindowsVersion version;
+    int index;  // in the per-user list
+    bool said;
+};
+
+class VersionNotes : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionNotes, SayOnlyWhatMicrosoftDocuments) {
+    const VersionCase& c = GetParam();
+    const std::string_view line = "В этой версии Windows параметр не действует (документация Microsoft)";
+    EXPECT_EQ(VersionNote(List::User, c.index, c.version), c.said ? line : std::string_view());
+    const Setting& setting = kCatalogue[CatalogueIndexOf(List::User, c.index)];
+    EXPECT_EQ(IneffectiveSettingWarning(setting, c.version).empty(), !c.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documented, VersionNotes,
+    ::testing::Values(VersionCase{"RunOnWindows7Works", {6, 1, 7601}, 9, false},
+                      VersionCase{"RunOnWindows81Works", {6, 3, 9600}, 9, false},
+                      VersionCase{"RunOnWindows10IsSaid", {10, 0, 10240}, 9, true},
+                      VersionCase{"RunOnWindows11IsSaid", {10, 0, 22631}, 9, true},
+                      VersionCase{"SettingsFoldersOnWindows10IsSaid", {10, 0, 19045}, 11, true},
+                      VersionCase{"SettingsFoldersOnWindows81Works", {6, 3, 9600}, 11, false},
+                      VersionCase{"FavoritesOnWindows7Works", {6, 1, 7601}, 4, false},
+                      VersionCase{"FavoritesOnWindows8IsSaid", {6, 2, 9200}, 4, true},
+                      VersionCase{"RecentDocumentsOnWindows81IsSaid", {6, 3, 9600}, 8, true},
+                      VersionCase{"DesktopWithoutAStatementSaysNothing", {10, 0, 22631}, 2, false},
+                      VersionCase{"FindWithoutAStatementSaysNothing", {10, 0, 22631}, 6, false}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+TEST(VersionNotes, ARunWithoutAWindowNamesTheSetting) {
+    const Setting& run = kCatalogue[CatalogueIndexOf(List::User, 9)];
+    EXPECT_EQ(
+        IneffectiveSettingWarning(run, {10, 0, 22631}),
+        "Параметр \"Удаление команды \"Выполнить\" из меню \"Пуск\" (Windows 9x и NT)\" записан, но в этой "
+        "версии Windows он не действует (документация Microsoft).");
 }
 
 }  // namespace
