@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "settings/pol_export.h"
+
 namespace regtweak {
 namespace {
 
@@ -56,6 +58,16 @@ std::vector<ChosenSetting> ChooseAllSettings(const FormPort& form) {
     std::vector<ChosenSetting> chosen;
     chosen.reserve(kCatalogue.size());
     for (const Setting& s : kCatalogue) chosen.push_back(ChooseSetting(form, s));
+    return chosen;
+}
+
+std::vector<ChosenSetting> ChooseForFile(const FormPort& form, TargetKind target, SavedFileKind file) {
+    std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
+    if (target == TargetKind::Policy && file == SavedFileKind::Reg) {
+        std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
+    } else if (target == TargetKind::Registry && file == SavedFileKind::PolicyFolder) {
+        LeaveClearedUnstated(chosen);
+    }
     return chosen;
 }
 

@@ -14,6 +14,7 @@
 #include "settings/load_settings.h"
 #include "settings/policy_marks.h"
 #include "settings/policy_values.h"
+#include "settings/read_settings.h"
 
 namespace regtweak {
 namespace {
@@ -152,8 +153,7 @@ void ReadLayer(LocalPolicyMachine& machine, LayerPlan& plan) {
         PolicyStore store(std::move(user), std::move(computer), SettingsPolicyValues());
         StateForm form;
         std::string letters;
-        regtweak::LoadSettings(form, store, {}, letters);
-        MarkUnstatedSettings(form, store);
+        ReadSettings(form, store, &store, letters);
         plan.layer.state = std::move(form.state);
     } catch (const std::exception& e) {
         plan.layer.failure = e.what();

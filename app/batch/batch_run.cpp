@@ -83,8 +83,11 @@ private:
 
     int Apply(const FormState& wanted, const SavedFileLoad& load) {
         FormState written;
+        std::string overridden;
         try {
-            written = WriteStateToTarget(*target_, wanted);
+            TargetWritten result = WriteStateToTarget(*target_, wanted, AllSettings());
+            written = std::move(result.state);
+            overridden = std::move(result.overridden);
         } catch (const std::exception& e) {
             Say(std::string(e.what()) + "\n" + WrittenSoFar(wanted));
             return kBatchWriteFailed;
@@ -97,6 +100,7 @@ private:
         std::string text = "Настройки из файла записаны " + Whose() + ":\n" + load.files;
         if (load.passedOver > 0)
             text += "\nЗначения других программ в файле пропущены: " + std::to_string(load.passedOver) + ".";
+        if (!overridden.empty()) text += "\n" + overridden;
         Say(text);
         return kBatchDone;
     }

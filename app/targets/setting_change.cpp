@@ -66,8 +66,15 @@ SessionSettings SessionSettingsOf(std::span<const ChosenSetting> chosen) {
 
 void ApplyToSession(const SessionSettings& settings, SystemParametersCall call) {
     if (settings.menuShowDelay) call(SPI_SETMENUSHOWDELAY, *settings.menuShowDelay, nullptr, 0);
-    ANIMATIONINFO animation{sizeof animation, settings.minimizeAnimation ? 1 : 0};
-    call(SPI_SETANIMATION, sizeof animation, &animation, 0);
+    if (settings.minimizeAnimation) {
+        ANIMATIONINFO animation{sizeof animation, *settings.minimizeAnimation ? 1 : 0};
+        call(SPI_SETANIMATION, sizeof animation, &animation, 0);
+    }
+}
+
+void TellSession(std::span<const ChosenSetting> written) {
+    ApplyToSession(SessionSettingsOf(written));
+    BroadcastPolicyChange();
 }
 
 }  // namespace regtweak

@@ -29,6 +29,7 @@
 #include "settings/form_port.h"
 #include "settings/form_state.h"
 #include "settings/policy_layers.h"
+#include "settings/policy_marks.h"
 
 namespace regtweak {
 
@@ -43,8 +44,8 @@ struct FormOptions {
     std::function<std::string()> logonUserName;
     // The registry that loading reads and OK writes; it outlives the window.
     RegistryStore* store = nullptr;
-    // Where the system menu's exports are saved. Left empty, the system menu offers no exports.
-    ExportDialogs* exportDialogs = nullptr;
+    // Whether the system menu offers the two exports and "Загрузить из файла...".
+    bool exportCommands = false;
     // Whether high contrast is on. Left empty, the system's setting is asked at each paint.
     std::function<bool()> highContrast;
     // The users the system menu's "Выбрать пользователя..." offers. Left empty, it is not offered.
@@ -174,6 +175,8 @@ private:
     void LoadSettings();
     // Loads the window from an open target; start is what the window holds before.
     void LoadFrom(RegistryStore& store, FormState start);
+    // After a loading into the window through form: the marks' kind, the caption, what was loaded.
+    void Loaded(RecordingForm& form);
     void UpdateValueEditors();
     // The description pane for the selected item of list, with its note.
     void ShowDescription(List list);
@@ -226,6 +229,9 @@ private:
     bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.
     FormState loaded_;
+    // On a policy, what its files said of each setting at that loading: OK refuses a setting another
+    // program changed since, and the pane names the entry that decides a state.
+    std::optional<PolicySnapshot> loadedPolicy_;
     // The other local policies that apply to the same people, read the first time a note needs them
     // after a loading (never before the first paint) and kept until the next loading or until the
     // membership's answer comes.
