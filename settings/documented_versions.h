@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "settings/catalogue.h"
 
@@ -17,7 +18,9 @@ struct WindowsVersion {
     std::uint32_t minor = 0;
     std::uint32_t build = 0;
 
-    auto operator<=>(const WindowsVersion&) const = default;
+    friend bool operator<(const WindowsVersion& a, const WindowsVersion& b) {
+        return std::tie(a.major, a.minor, a.build) < std::tie(b.major, b.minor, b.build);
+    }
 };
 
 // Whether Microsoft documents the setting as working on that version.

@@ -79,7 +79,7 @@ std::string OutcomeLine(const PolicyLayers& layers, const Setting& setting, cons
             return "Итог: эту политику перекрывают: " + Joined(above);
         }
         case LayerOutcome::Kind::Decided: {
-            const std::string line =
+            std::string line =
                 "Итог" + people + ": " + words + " (" + Quoted(outcome.winner.layer->name) + ")";
             if (outcome.sameAsWindow) return line;
             // The client writes the policy's value again the next time it processes the policies
