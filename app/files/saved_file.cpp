@@ -9,6 +9,7 @@
 
 #include "platform/files/file_contents.h"
 #include "platform/files/folders.h"
+#include "platform/files/full_path.h"
 #include "platform/files/paths.h"
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_folder.h"
@@ -27,7 +28,7 @@ std::string Refusal(const std::string& path, std::string_view why) {
 std::vector<std::uint8_t> ReadWhole(const std::string& path) {
     std::optional<std::vector<std::uint8_t>> bytes;
     try {
-        bytes = ReadFileIfPresent(path);
+        bytes = ReadFileIfPresent(path, kLargestSavedFile);
     } catch (const std::runtime_error& e) {
         throw SavedFileRefusal(Refusal(path, e.what()));
     }
@@ -67,7 +68,7 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
         std::vector<PolicyHalf> halves;
         for (const PolicyHalf& half : {PolicyHalf{UserRegistryPol(path), PredefinedRoot::CurrentUser},
                                        PolicyHalf{MachineRegistryPol(path), PredefinedRoot::LocalMachine}}) {
-            if (GetFileAttributesW(Widen(half.path).c_str()) != INVALID_FILE_ATTRIBUTES)
+            if (GetFileAttributesW(Win32FilePath(half.path).c_str()) != INVALID_FILE_ATTRIBUTES)
                 halves.push_back(half);
         }
         if (halves.empty())
@@ -85,7 +86,7 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
     if (machine || user) {
         const std::string other =
             JoinedPath(JoinedPath(ParentOf(parent), machine ? "User" : "Machine"), LastNameOf(path));
-        if (GetFileAttributesW(Widen(other).c_str()) != INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesW(Win32FilePath(other).c_str()) != INVALID_FILE_ATTRIBUTES)
             halves.push_back({other, machine ? PredefinedRoot::CurrentUser : PredefinedRoot::LocalMachine});
     }
     return halves;
@@ -93,7 +94,7 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
 
 }  // namespace
 
-SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& form) {
+SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& form, FileRule rule) {
     const bool folder = IsFolder(path);
     std::vector<RegStatement> statements;
     std::vector<PolicyHalf> halves;
@@ -108,7 +109,7 @@ SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& 
         }
     }
     try {
-        SavedFileLoad load{PutFileIntoForm(statements, kind, form).passedOver, {}};
+        SavedFileLoad load{PutFileIntoForm(statements, kind, rule, form), {}};
         if (halves.empty()) load.files = path;
         for (const PolicyHalf& half : halves) load.files += (load.files.empty() ? "" : "\n") + half.path;
         return load;

@@ -108,6 +108,7 @@ protected:
                                                      .ownsSession = ownsSession_,
                                                      .nameAnnotation = nameAnnotation_,
                                                      .shutdownBlock = shutdownBlock_,
+                                                     .idleClose = idleClose_,
                                                      .layerMachine = layerMachine_,
                                                      .membership = membership_,
                                                      .membershipBound = membershipBound_,
@@ -194,6 +195,7 @@ protected:
     // Left empty, the session is the running user's own.
     std::function<bool()> ownsSession_;
     ShutdownBlockCalls shutdownBlock_;
+    std::chrono::milliseconds idleClose_ = IdleClose::kAfter;
     // Left empty, the window says nothing of the other local policies.
     LocalPolicyMachine* layerMachine_ = nullptr;
     std::shared_ptr<AdministratorMembership> membership_;

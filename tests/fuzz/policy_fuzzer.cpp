@@ -290,7 +290,7 @@ void CheckPolicy(FuzzedDataProvider& input, Reach& reach) {
         const ClientAction action = store.ActionOn(owned.root, owned.key, owned.value);
         const bool set = action.kind == ClientAction::Kind::Set;
         if (set != value.has_value() || (set && (action.type != value->type || action.data != value->data)))
-            violation("the client's action on " + owned.value + " differs from the view loading reads");
+            Violation("the client's action on " + owned.value + " differs from the view loading reads");
     }
     FormState shown;
     try {

@@ -19,6 +19,7 @@ public:
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::uint32_t productType = 0x30;  // PRODUCT_PROFESSIONAL
     bool domainController = false;
+    bool turnedOff = false;  // a domain policy set DisableLGPOProcessing
     std::vector<AccountPolicy> accounts;
     // Read on another thread than the test's while the window asks.
     std::atomic<int> reads{0};
@@ -26,6 +27,7 @@ public:
     std::uint32_t ProductType() override { return productType; }
     bool IsDomainController() override { return domainController; }
     std::string SystemFolder() override { return system32; }
+    bool LocalPoliciesTurnedOff() override { return turnedOff; }
     std::vector<AccountPolicy> AccountPolicies() override { return accounts; }
     std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) override {
         ++reads;

@@ -1,8 +1,11 @@
-#include "platform/policy/local_policy_machine.h"
+#include "platform/policy/win32/local_policy_machine.h"
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <ntsecapi.h>
 
 #include <array>
+#include <memory>
 
 #include "platform/files/file_contents.h"
 #include "platform/policy/local_policies.h"
@@ -28,6 +31,18 @@ public:
 private:
     HANDLE search_;
 };
+
+// A workgroup computer's primary domain has no SID.
+bool IsDomainMember() {
+    LSA_OBJECT_ATTRIBUTES attributes{};
+    LSA_HANDLE policy = nullptr;
+    if (LsaOpenPolicy(nullptr, &attributes, POLICY_VIEW_LOCAL_INFORMATION, &policy) != 0) return false;
+    const std::unique_ptr<void, decltype(&LsaClose)> closing(policy, &LsaClose);
+    void* answer = nullptr;
+    if (LsaQueryInformationPolicy(policy, PolicyPrimaryDomainInformation, &answer) != 0) return false;
+    const std::unique_ptr<void, decltype(&LsaFreeMemory)> freeing(answer, &LsaFreeMemory);
+    return static_cast<const POLICY_PRIMARY_DOMAIN_INFO*>(answer)->Sid != nullptr;
+}
 
 class Win32PolicyMachine final : public LocalPolicyMachine {
 public:
@@ -73,8 +88,6 @@ public:
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
             const std::string sid = Narrow(found.cFileName);
             if (sid.rfind("S-1-", 0) != 0 || sid == kAdministratorsSid || sid == kUsersSid) continue;
-            // The folders of local accounts only: their names are known to this computer without a domain
-            // controller.
             std::string name = AccountNameOf(sid, false);
             if (name.empty()) name = sid;
             accounts.push_back({sid, std::move(name)});
@@ -83,6 +96,16 @@ public:
     }
     std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) override {
         return ReadFileIfPresent(path);
+    }
+    bool LocalPoliciesTurnedOff() override {
+        DWORD value = 0;
+        DWORD size = sizeof value;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Microsoft\\Windows\\System",
+                         L"DisableLGPOProcessing", RRF_RT_REG_DWORD, nullptr, &value,
+                         &size) != ERROR_SUCCESS) {
+            return false;
+        }
+        return value == 1 && IsDomainMember();
     }
 };
 
