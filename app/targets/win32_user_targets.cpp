@@ -114,7 +114,8 @@ std::vector<TargetChoice> Win32UserTargets::Choices() {
                                 SessionAccountName()};
     std::vector<TargetChoice> choices = PeopleChoices(people, &Before);
     choices.push_back({std::string(kDefaultProfileText), kDefaultProfileId});
-    for (const GroupPolicyChoice& policy : kGroupPolicyChoices) choices.push_back({policy.text, policy.id});
+    for (const LocalPolicy& policy : kLocalPolicies)
+        choices.push_back({std::string(policy.choiceText), LocalPolicyId(policy)});
     return choices;
 }
 
@@ -129,8 +130,8 @@ std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
 std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id, std::chrono::milliseconds bound) {
     if (id == kRunningUserId) return OpenRunningUser();
     if (id == kDefaultProfileId) return OpenDefaultProfile();
-    for (const GroupPolicyChoice& policy : kGroupPolicyChoices) {
-        if (id == policy.id) return OpenLocalPolicy(machine_, policy.kind);
+    for (const LocalPolicy& policy : kLocalPolicies) {
+        if (id == LocalPolicyId(policy)) return OpenLocalPolicy(machine_, policy.kind);
     }
     const UserProfile profile = FindUserProfile(id, SystemAccountLookup(), bound);
     // The running user named on the command line is the running user, with the session's steps after OK.
@@ -149,11 +150,11 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
         case UserTarget::Kind::DefaultProfile:
             return OpenById(kDefaultProfileId);
         case UserTarget::Kind::PolicyAllUsers:
-            return OpenById(kPolicyAllUsersId);
+            return OpenLocalPolicy(machine_, LocalPolicyKind::AllUsers);
         case UserTarget::Kind::PolicyNonAdministrators:
-            return OpenById(kPolicyNonAdministratorsId);
+            return OpenLocalPolicy(machine_, LocalPolicyKind::NonAdministrators);
         case UserTarget::Kind::PolicyAdministrators:
-            return OpenById(kPolicyAdministratorsId);
+            return OpenLocalPolicy(machine_, LocalPolicyKind::Administrators);
         case UserTarget::Kind::PolicyAccount:
             return OpenAccountPolicy(target.account);
         case UserTarget::Kind::Account:

@@ -142,6 +142,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return reinterpret_cast<LRESULT>(BrushOf(colours.paneBackground, memoBrush_.get()));
             }
             break;
+        case kMembershipAnswered:
+            MembershipAnswered(wParam);
+            return 0;
         case WM_GETOBJECT:
             // A screen reader is at work: the boxes without a label get their names now. The system
             // answers the request itself.
@@ -202,6 +205,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowSessionEndFailure();
             return 0;
         case WM_TIMER:
+            if (wParam == kMembershipTimer) {
+                MembershipTimedOut();
+                return 0;
+            }
             if (wParam == IdleClose::kTimerId && idleClose_ && idleClose_->Expired()) {
                 idleClose_.reset();
                 BitBtn2Click();
@@ -347,8 +354,10 @@ void TForm1::LoadFrom(RegistryStore& store, FormState start) {
 }
 
 void TForm1::Loaded(RecordingForm& form) {
-    // What the other policies set is read again when a note first needs it.
+    // What the other policies set is read again when a note first needs it, the membership asked again.
     layers_.reset();
+    membershipQuestion_.reset();
+    membership_ = {};
     loadedPolicy_.reset();
     if (const PolicyStore* policy = target_->Policy()) loadedPolicy_ = SnapshotOf(*policy, MarksOf(*this));
     for (const List list : {List::User, List::Users})

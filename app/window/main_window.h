@@ -20,9 +20,13 @@
 #include "app/win32/gdi_handles.h"
 #include "app/window/idle_close.h"
 #include "app/window/main_window_layout.h"
+#include "app/window/membership_question.h"
 #include "app/window/shutdown_block.h"
+#include "platform/policy/policy_machine.h"
 #include "platform/registry/registry_store.h"
 #include "platform/registry/settings_registry.h"
+#include "platform/security/administrator_membership.h"
+#include "settings/documented_versions.h"
 #include "settings/form_port.h"
 #include "settings/form_state.h"
 #include "settings/policy_layers.h"
@@ -62,7 +66,14 @@ struct FormOptions {
     std::chrono::milliseconds idleClose = IdleClose::kAfter;
     // Where the other local policies are read from, to say what they set for the selected setting
     // (policy_layers.h); it outlives the window. Left empty, nothing is said of them.
-    LayerMachine* layerMachine = nullptr;
+    LocalPolicyMachine* layerMachine = nullptr;
+    // Who counts as an administrator for those policies, asked on a thread of its own; left empty, the
+    // membership is unknown. The pane says it is unknown when no answer came within membershipBound.
+    std::shared_ptr<AdministratorMembership> membership{};
+    std::chrono::milliseconds membershipBound{std::chrono::seconds(20)};
+    // The Windows version the pane compares with what Microsoft documents for each setting
+    // (documented_versions.h). Left empty, nothing is said of versions.
+    std::optional<WindowsVersion> windowsVersion{};
 };
 
 class TForm1 final : public FormPort {
@@ -104,9 +115,10 @@ public:
     // The system menu's "Загрузить из файла...": a saved file shown in the window, written by OK.
     void LoadFileClick();
 
-    // What the window says under the description of the setting at index in list, in the description
-    // pane and in the item's accessible description; empty for nothing.
-    std::string SettingNote(List list, int index);
+    // What the window says under the description of the setting at index in list: the description
+    // pane's short lines, or for the item's accessible description those and the whole account of the
+    // other policies; empty for nothing.
+    std::string SettingNote(List list, int index, bool forScreenReader = false);
 
     // FormPort
     CheckMark Mark(List list, int index) const override;
@@ -175,6 +187,11 @@ private:
     // A mark moved on inside a check list: the note of the selected item compares the other policies
     // with it. Never throws: it runs inside the list's window procedure.
     void MarkFlipped(List list, int index) noexcept;
+    // The other local policies, read now unless already known; the membership asked for when they need it.
+    const PolicyLayers& Layers();
+    // The membership's answer came (kMembershipAnswered), or its bound ran out: the pane says it.
+    void MembershipAnswered(WPARAM question);
+    void MembershipTimedOut();
     // The current target (or another) held open for one piece of work: let go of on every way out, a
     // failure to let go on the way out of an exception shown in the error box.
     TargetHold HoldTarget();
@@ -230,8 +247,16 @@ private:
     // program changed since, and the pane names the entry that decides a state.
     std::optional<PolicySnapshot> loadedPolicy_;
     // The other local policies that apply to the same people, read the first time a note needs them
-    // after a loading (never before the first paint) and kept until the next loading.
+    // after a loading (never before the first paint) and kept until the next loading or until the
+    // membership's answer comes.
     std::optional<PolicyLayers> layers_;
+    // The account's membership of the Administrators group: asked with the first note that needs it
+    // after a loading, answered by the question's thread or by the bound's timer.
+    std::optional<MembershipQuestion> membershipQuestion_;
+    MembershipAnswer membership_;
+    WPARAM membershipQuestions_ = 0;
+    // The list whose selected item the pane describes.
+    std::optional<List> describedList_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.
     std::string openDialogFile_;
     // The accessible names of the value boxes, given when a screen reader first asks.
