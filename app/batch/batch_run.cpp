@@ -230,6 +230,13 @@ private:
             return kBatchWriteFailed;
         }
         std::string text = done + Whose() + ":\n" + load.files + PassedOverText(load);
+        const WindowsVersion version = system_.windowsVersion();
+        for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+            if (!stated[i] || written.marks[i] != CheckMark::Checked) continue;
+            if (const std::string warning = IneffectiveSettingWarning(kCatalogue[i], version);
+                !warning.empty())
+                text += "\n" + warning;
+        }
         if (!overridden.empty()) text += "\n" + overridden;
         Say(text);
         return kBatchDone;

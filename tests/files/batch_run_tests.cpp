@@ -82,6 +82,7 @@ protected:
                     },
                 .accountName =
                     [](const std::string& sid) { return sid == kUsers ? "BUILTIN\\Пользователи" : sid; },
+                .windowsVersion = [this] { return windows_; },
                 .log = {.open = openLog_,
                         .now = [] { return std::string("2027-01-04T05:30:00+03:00"); },
                         .computer = "PC-12"},
@@ -133,7 +134,8 @@ protected:
     std::vector<UserTarget> opened_;
     std::string said_;
     std::string shown_;
-    std::string warning_;  // what the target warns of, as a policy the domain turned off does
+    std::string warning_;                 // what the target warns of, as a policy the domain turned off does
+    WindowsVersion windows_{6, 1, 7601};  // Windows 7 SP1, where every setting is documented to work
 };
 
 constexpr char kClassroom[] =
@@ -164,6 +166,22 @@ TEST_F(BatchRun, ApplyWritesWhatTheFileStatesAndRestoreTheWholeState) {
     EXPECT_EQ(store_.GetValue(kExplorer, "NoRun")->data, DwordData(1));
     EXPECT_FALSE(store_.GetValue(kExplorer, "NoClose").has_value());  // not in the file: off
     EXPECT_FALSE(store_.GetValue(kControl, "WaitToKillServiceTimeout").has_value());
+}
+
+// A setting Microsoft documents as ineffective on the running Windows is named when a file sets it; the
+// write itself goes on.
+TEST_F(BatchRun, ASettingThisWindowsIgnoresIsNamedWhenWritten) {
+    const std::string file = Write(L"класс.reg", kClassroom);
+    ASSERT_EQ(Run({"/user:pupil", "/apply:" + file}), 0) << said_;
+    EXPECT_EQ(said_.find("не действует"), std::string::npos) << said_;
+    windows_ = {10, 0, 19045};
+    said_.clear();
+    ASSERT_EQ(Run({"/user:pupil", "/apply:" + file}), 0) << said_;
+    EXPECT_NE(said_.find("Параметр \"Удаление команды \"Выполнить\" из меню \"Пуск\" (Windows 9x и NT)\" "
+                         "записан, но в этой версии Windows он не действует (документация Microsoft)."),
+              std::string::npos)
+        << said_;
+    EXPECT_EQ(store_.GetValue(kExplorer, "NoRun")->data, DwordData(1));
 }
 
 // The warning the window shows once after loading, such as local policies a domain turned off: a run
