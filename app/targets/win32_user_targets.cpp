@@ -51,7 +51,7 @@ public:
             throw EUserTargetError("Профиль " + subject_ +
                                    " остаётся загруженным, но открыть его снова не удалось.");
         }
-        if (!store_) store_.emplace(hive_->Root());
+        if (!store_) store_.emplace(hive_->Root(), hive_->KeyOptions());
         return *store_;
     }
     std::string Close() noexcept override {
@@ -96,8 +96,9 @@ std::unique_ptr<Target> OpenProfile(const UserProfile& profile) {
 std::unique_ptr<Target> OpenDefaultProfile() {
     ProfileOwnership owned = Own(L"Default", "по умолчанию");
     return std::make_unique<ProfileTarget>(
-        std::move(owned), &UserHive::OpenDefaultProfile, "по умолчанию", std::string(kDefaultProfileCaption),
-        kDefaultProfileId,
+        std::move(owned),
+        [](const std::wstring& mountName) { return UserHive::OpenDefaultProfile(mountName); }, "по умолчанию",
+        std::string(kDefaultProfileCaption), kDefaultProfileId,
         LayerSubject{LayerSubject::Kind::DefaultProfile, LocalPolicyKind::AllUsers, {}, {}});
 }
 
@@ -125,13 +126,13 @@ std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
     return MakeRunningUserTarget(runningUser_, GetLogonUserName(), &RunningUserOwnsSession);
 }
 
-std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {
+std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id, std::chrono::milliseconds bound) {
     if (id == kRunningUserId) return OpenRunningUser();
     if (id == kDefaultProfileId) return OpenDefaultProfile();
     for (const GroupPolicyChoice& policy : kGroupPolicyChoices) {
         if (id == policy.id) return OpenLocalPolicy(machine_, policy.kind);
     }
-    const UserProfile profile = FindUserProfile(id);
+    const UserProfile profile = FindUserProfile(id, SystemAccountLookup(), bound);
     // The running user named on the command line is the running user, with the session's steps after OK.
     if (profile.sid == RunningUserSid()) return OpenRunningUser();
     return OpenProfile(profile);
@@ -158,7 +159,9 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
         case UserTarget::Kind::Account:
             break;
     }
-    return OpenById(target.account);
+    // No window waits here: every profile's name is waited for, so that a bare name is matched against
+    // them all.
+    return OpenById(target.account, kEveryNameAnswered);
 }
 
 std::unique_ptr<Target> Win32UserTargets::OpenAccountPolicy(const std::string& account) {

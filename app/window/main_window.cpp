@@ -197,8 +197,17 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // running: another user's hive must not stay mounted, or that user's next logon gets a
             // temporary profile. Nothing is open between a load and OK; what can be is a hive that
             // would not unload before.
-            CloseTargetAtSessionEnd();
-            return TRUE;
+            return QueryEndSession(lParam) ? TRUE : FALSE;
+        case kShowSessionEndFailure:
+            ShowSessionEndFailure();
+            return 0;
+        case WM_TIMER:
+            if (wParam == IdleClose::kTimerId && idleClose_ && idleClose_->Expired()) {
+                idleClose_.reset();
+                BitBtn2Click();
+                return 0;
+            }
+            break;
         case WM_ENDSESSION:
             // The session ends: as Cancel, nothing is written.
             if (wParam != FALSE) Terminate();
@@ -317,6 +326,9 @@ void TForm1::FormCreate() {
         Terminate();
         return;
     }
+    // Cheap: both names come from this computer.
+    if (options_.ownsSession && !options_.ownsSession())
+        idleClose_.emplace(window_.get(), options_.idleClose);
     LoadSettings();
     ShowTargetWarning();
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "app/files/export_commands.h"
 #include "app/targets/user_targets.h"
 #include "app/win32/gdi_handles.h"
+#include "app/window/idle_close.h"
 #include "app/window/main_window_layout.h"
 #include "app/window/shutdown_block.h"
 #include "platform/registry/registry_store.h"
@@ -55,6 +57,9 @@ struct FormOptions {
     BoxNames::Factory nameAnnotation;
     // How a hive that will not unload at the end of the session is named to Windows.
     ShutdownBlockCalls shutdownBlock{};
+    // In a session that is not the running user's own (ownsSession), the window ends as Cancel does after
+    // this long without keyboard or mouse input to it.
+    std::chrono::milliseconds idleClose = IdleClose::kAfter;
     // Where the other local policies are read from, to say what they set for the selected setting
     // (policy_layers.h); it outlives the window. Left empty, nothing is said of them.
     LayerMachine* layerMachine = nullptr;
@@ -176,9 +181,15 @@ private:
     TargetHold HoldTarget(Target& target);
     // Lets go of what the target holds open; a failure is shown, never dropped.
     void CloseTargetShowingFailure() noexcept;
-    // At the end of the session: as CloseTargetShowingFailure, with the reason for holding the session up
-    // given to Windows while the error box is on the screen.
-    void CloseTargetAtSessionEnd() noexcept;
+    // Lets go of what the target holds open (Target::Close); once that works, the reason given to Windows
+    // for holding the session up goes.
+    std::string CloseTarget() noexcept;
+    // WM_QUERYENDSESSION: lets go of the target. A hive that stays mounted refuses the end of the session
+    // (unless Windows forces it) with the reason given to Windows, and its box is posted for after the
+    // answer. The answer.
+    bool QueryEndSession(LPARAM flags) noexcept;
+    // The box of a refused end of the session.
+    void ShowSessionEndFailure() noexcept;
     // The window as at start-up, then loaded from the held current target.
     void ReloadFromTarget(const TargetHold& hold);
     // What the target says about itself once, when the window has first loaded it (a roaming profile).
@@ -207,6 +218,10 @@ private:
     bool terminateRequested_ = false;
     // Whose registry the window shows and OK writes.
     std::unique_ptr<Target> target_;
+    // The end of the session refused for a hive that will not unload.
+    SessionEndRefusal sessionEnd_{options_.shutdownBlock};
+    // Watching for input, in a session that is not the running user's own.
+    std::optional<IdleClose> idleClose_;
     // Whether the command line named the target (and so let go of abandoned mounts before the window).
     bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.

@@ -108,6 +108,7 @@ protected:
                                                      .ownsSession = ownsSession_,
                                                      .nameAnnotation = nameAnnotation_,
                                                      .shutdownBlock = shutdownBlock_,
+                                                     .idleClose = idleClose_,
                                                      .layerMachine = layerMachine_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
@@ -191,6 +192,7 @@ protected:
     // Left empty, the session is the running user's own.
     std::function<bool()> ownsSession_;
     ShutdownBlockCalls shutdownBlock_;
+    std::chrono::milliseconds idleClose_ = IdleClose::kAfter;
     // Left empty, the window says nothing of the other local policies.
     LayerMachine* layerMachine_ = nullptr;
     std::unique_ptr<TForm1> form_;
