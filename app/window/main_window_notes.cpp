@@ -11,8 +11,8 @@ namespace regtweak {
 namespace {
 
 // A local policy's state of the setting, in words: the square alone does not tell it to everybody.
-std::string StateNote(HWND list, int index) {
-    if (!CheckListThreeStates(list)) return {};
+std::string StateNote(TargetKind kind, HWND list, int index) {
+    if (kind != TargetKind::Policy) return {};
     switch (CheckListMark(list, index)) {
         case CheckMark::Checked:
             return "Состояние в этой политике: Включено";
@@ -56,7 +56,7 @@ const PolicyLayers& TForm1::Layers() {
 
 std::string TForm1::SettingNote(List list, int index, bool forScreenReader) {
     if (index < 0) return {};
-    std::string note = StateNote(ListOf(list), index);
+    std::string note = StateNote(target_->Kind(), ListOf(list), index);
     // A state an entry of another form decides (another program's deletion, the animation kept on) is
     // named, so the administrator can find it in the file.
     if (const std::size_t at = CatalogueIndexOf(list, index); loadedPolicy_ && at < kCatalogue.size()) {
