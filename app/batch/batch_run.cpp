@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/files/full_path.h"
 #include "platform/text/quoted.h"
+#include "settings/documented_versions.h"
 
 namespace regtweak {
 namespace {

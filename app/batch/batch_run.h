@@ -13,8 +13,8 @@
 #include "app/start/command_line.h"
 #include "app/start/session_answer.h"
 #include "app/start/start_target.h"
-#include "app/win32/windows_version.h"
 #include "platform/security/win32_file_security.h"
+#include "platform/system/windows_version.h"
 
 namespace regtweak {
 

@@ -6,18 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
-namespace regtweak {
+#include "platform/system/windows_version.h"
 
-struct SystemVersion {
-    std::uint32_t major = 0;
-    std::uint32_t minor = 0;
-    std::uint32_t build = 0;
-};
+namespace regtweak {
 
 // Windows 10 1607, the first build whose profiles are .V6.
 inline constexpr std::uint32_t kAnniversaryUpdateBuild = 14393;
 
-constexpr std::string_view ProfileVersionSuffix(SystemVersion version) {
+constexpr std::string_view ProfileVersionSuffix(WindowsVersion version) {
     if (version.major > 10 || (version.major == 10 && version.build >= kAnniversaryUpdateBuild)) return ".V6";
     if (version.major == 10) return ".V5";
     if (version.major == 6 && version.minor >= 3) return ".V4";

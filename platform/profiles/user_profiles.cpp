@@ -103,28 +103,13 @@ FilePresence PresenceOf(const std::string& path) {
                                                                           : FilePresence::Unknown;
 }
 
-// The running system's version, as RtlGetVersion tells it: GetVersionExW answers as the manifest allows.
-SystemVersion RunningSystemVersion() {
-    using RtlGetVersionCall = LONG(WINAPI*)(OSVERSIONINFOW*);
-    OSVERSIONINFOW info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
-        const auto call = reinterpret_cast<RtlGetVersionCall>(
-            reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
-        if (call != nullptr && call(&info) == 0)
-            return {info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber};
-    }
-    // The oldest system the program runs on.
-    return {6, 1, 7601};
-}
-
 // The profile of an entry, without its account's name: where its hive is.
 UserProfile UnnamedProfile(const ProfileListEntry& entry) {
     UserProfile profile;
     profile.sid = entry.key;
     profile.folder = entry.folder;
     const ProfileHive hive =
-        ChooseProfileHive(entry, ProfileVersionSuffix(RunningSystemVersion()), &PresenceOf);
+        ChooseProfileHive(entry, ProfileVersionSuffix(RunningWindowsVersion()), &PresenceOf);
     profile.hiveFile = hive.hiveFile;
     profile.mandatory = hive.Mandatory();
     profile.roamingMandatory = hive.kind == ProfileKind::RoamingMandatory;

@@ -164,7 +164,7 @@ TEST(ProfileHiveChoice, AFileThatCannotBeLookedAtIsNotTakenForMandatory) {
 
 struct VersionCase {
     const char* label;
-    SystemVersion version;
+    WindowsVersion version;
     std::string_view suffix;
 };
 

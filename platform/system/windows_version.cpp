@@ -1,4 +1,4 @@
-#include "app/win32/windows_version.h"
+#include "platform/system/windows_version.h"
 
 #include <windows.h>
 
