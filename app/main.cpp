@@ -7,7 +7,6 @@
 
 #include "app/batch/batch_run.h"
 #include "app/dialogs/win32_dialogs.h"
-#include "app/files/export_commands.h"
 #include "app/start/application.h"
 #include "app/start/message_loop.h"
 #include "app/start/session_user.h"
@@ -49,7 +48,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
 
     regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
-    regtweak::Win32ExportDialogs exportDialogs;
     regtweak::Win32LayerMachine layerMachine(regtweak::ThisMachine());
     int status = 0;
     regtweak::RunHandler(dialogs, [&] {
@@ -62,7 +60,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                              .isUserAdmin = &regtweak::IsUserAdmin,
                                                              .logonUserName = &regtweak::GetLogonUserName,
                                                              .store = &registry,
-                                                             .exportDialogs = &exportDialogs,
+                                                             .exportCommands = true,
                                                              .highContrast = {},
                                                              .userTargets = &userTargets,
                                                              .target = std::move(start.target),

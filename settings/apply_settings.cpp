@@ -1,6 +1,7 @@
 #include "settings/apply_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -82,33 +83,45 @@ void Remove(SettingsRegistry& registry, const Setting& s) {
     if (s.kind == Kind::ProgramList) registry.RemoveKeyTree(KeyPathOf(kProgramListKey).path);
 }
 
-// Each setting is chosen as the walk reaches it, so a bad drive-letter box stops the write there.
-void ApplyEach(SettingsRegistry& registry, const std::function<ChosenSetting(const Setting&)>& choose) {
+// Each stated setting is chosen as the walk reaches it, so a bad drive-letter box stops the write there.
+// A run of settings none of which is stated creates no key: a write changes only what it was told to.
+std::vector<ChosenSetting> ApplyEach(SettingsRegistry& registry, const StatedSettings& stated,
+                                     const std::function<ChosenSetting(const Setting&)>& choose) {
+    std::array<KeyOpening, kApplyOpenings.size()> openings = kApplyOpenings;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        if (i > 0 && kCatalogue[i].key != kCatalogue[i - 1].key) ++run;
+        if (i == 0 || kCatalogue[i].key != kCatalogue[i - 1].key) openings[run].create = false;
+        if (stated[i]) openings[run].create = kApplyOpenings[run].create;
+    }
+    std::vector<ChosenSetting> written;
     registry.SelectRoot(PredefinedRoot::CurrentUser);
-    ForEachSettingInItsKey(registry, kApplyOpenings, [&](const Setting& s, bool keyOpen) {
-        const ChosenSetting chosen = choose(s);
+    ForEachSettingInItsKey(registry, openings, [&](const Setting& s, bool keyOpen) {
+        if (!stated[CatalogueIndexOf(s.list, s.index)]) return;
+        ChosenSetting chosen = choose(s);
         if (!keyOpen) {
             // A set setting fails as its write would have; a cleared one has nothing to delete, and the
             // write goes on.
-            if (chosen.on) FailedToSet(s.value);
-            return;
-        }
-        if (chosen.on) {
+            if (chosen.On()) FailedToSet(s.value);
+        } else if (chosen.On()) {
             Store(registry, chosen);
         } else {
             Remove(registry, s);
         }
+        written.push_back(std::move(chosen));
     });
+    return written;
 }
 
 }  // namespace
 
-void ApplySettings(FormPort& form, SettingsRegistry& registry) {
-    ApplyEach(registry, [&form](const Setting& s) { return ChooseSetting(form, s); });
+std::vector<ChosenSetting> ApplySettings(const FormPort& form, SettingsRegistry& registry,
+                                         const StatedSettings& stated) {
+    return ApplyEach(registry, stated, [&form](const Setting& s) { return ChooseSetting(form, s); });
 }
 
 void ApplyChosenSettings(std::span<const ChosenSetting> chosen, SettingsRegistry& registry) {
-    ApplyEach(registry, [chosen](const Setting& s) {
+    ApplyEach(registry, AllSettings(), [chosen](const Setting& s) {
         const auto found = std::find_if(chosen.begin(), chosen.end(),
                                         [&s](const ChosenSetting& c) { return c.setting == &s; });
         if (found == chosen.end())

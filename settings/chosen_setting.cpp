@@ -7,10 +7,9 @@ namespace regtweak {
 ChosenSetting ChooseSetting(const FormPort& form, const Setting& setting) {
     ChosenSetting chosen;
     chosen.setting = &setting;
-    chosen.on = form.Checked(setting.list, setting.index);
     chosen.mark = form.Mark(setting.list, setting.index);
     // A box is read only for a set mark: a cleared drive mask never meets the encoder's range error.
-    if (!chosen.on) return chosen;
+    if (!chosen.On()) return chosen;
     switch (setting.kind) {
         case Kind::Flag:
             chosen.dword = 1;

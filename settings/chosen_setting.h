@@ -15,9 +15,10 @@ namespace regtweak {
 
 struct ChosenSetting {
     const Setting* setting = nullptr;
-    bool on = false;  // the check mark: on stores, off deletes
-    // The mark with its third state (check_mark.h): what a policy's files state for the setting.
+    // The mark with its third state (check_mark.h): set stores, cleared deletes, and on a policy "Не задано"
+    // leaves the setting out of its files.
     CheckMark mark = CheckMark::Cleared;
+    bool On() const noexcept { return mark == CheckMark::Checked; }
     // When on: Flag 1, DriveMask the mask, ProgramList the switch 1.
     std::int32_t dword = 0;
     // When on: TextValue the box's text, TextFlag the text stored for the mark.

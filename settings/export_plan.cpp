@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "settings/pol_export.h"
+
 namespace regtweak {
 namespace {
 
@@ -43,9 +45,9 @@ ValueEdit Text(std::string name, std::string text) {
 void PlanProgramList(std::vector<KeyEdit>& plan, const ChosenSetting& c) {
     KeyEdit& list = EditOf(plan, kProgramListKey);
     list.clearFirst = true;
-    list.remove = !c.on;
+    list.remove = !c.On();
     list.values.clear();
-    if (!c.on) return;
+    if (!c.On()) return;
     for (std::size_t i = 0; i < c.programs.size(); ++i)
         list.values.push_back(Text(std::to_string(i + 1), c.programs[i]));
 }
@@ -59,13 +61,23 @@ std::vector<ChosenSetting> ChooseAllSettings(const FormPort& form) {
     return chosen;
 }
 
+std::vector<ChosenSetting> ChooseForFile(const FormPort& form, TargetKind target, SavedFileKind file) {
+    std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
+    if (target == TargetKind::Policy && file == SavedFileKind::Reg) {
+        std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
+    } else if (target == TargetKind::Registry && file == SavedFileKind::PolicyFolder) {
+        LeaveClearedUnstated(chosen);
+    }
+    return chosen;
+}
+
 std::vector<KeyEdit> PlanExport(std::span<const ChosenSetting> chosen) {
     std::vector<KeyEdit> plan;
     for (const ChosenSetting& c : chosen) {
         if (c.setting == nullptr) throw std::invalid_argument("a chosen setting without its setting");
         const Setting& s = *c.setting;
         KeyEdit& edit = EditOf(plan, s.key);
-        if (!c.on) {
+        if (!c.On()) {
             edit.values.push_back(Deleted(s.value));
         } else if (s.kind == Kind::TextValue || s.kind == Kind::TextFlag) {
             edit.values.push_back(Text(std::string(s.value), c.text));

@@ -11,6 +11,7 @@
 #include "settings/catalogue.h"
 #include "settings/chosen_setting.h"
 #include "settings/form_port.h"
+#include "settings/target.h"
 
 namespace regtweak {
 
@@ -34,6 +35,15 @@ struct KeyEdit {
 // What OK would store for all thirty settings, in catalogue order. Throws ERangeError ("Range check
 // error") for a non-letter in the drive-letter box while its mark is set, as OK does.
 std::vector<ChosenSetting> ChooseAllSettings(const FormPort& form);
+
+// The files a state is saved in: a .reg file, or the folder of a Group Policy object.
+enum class SavedFileKind { Reg, PolicyFolder };
+
+// What a saved file of that kind states of a target's form: all thirty settings chosen as OK would, in
+// catalogue order, but what a policy says nothing of ("Не задано") is left out of a .reg file, and a
+// registry's cleared settings get no entry in a policy folder (a policy made from one person's settings
+// enforces what is on and leaves the rest to others). Throws as ChooseAllSettings.
+std::vector<ChosenSetting> ChooseForFile(const FormPort& form, TargetKind target, SavedFileKind file);
 
 // One edit per key, keys in the order OK first touches them, values in catalogue order. Throws
 // std::invalid_argument for a ChosenSetting that names no setting.

@@ -12,10 +12,9 @@
 #include "platform/regfile/reg_file.h"
 #include "settings/catalogue.h"
 #include "settings/form_port.h"
+#include "settings/target.h"
 
 namespace regtweak {
-
-enum class TargetKind { Registry, Policy };
 
 // A statement about one of the settings in a form OK never writes: the whole file is refused.
 class FileStatementError : public std::runtime_error {

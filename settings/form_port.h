@@ -20,14 +20,13 @@ public:
     FormPort(FormPort&&) = delete;
     FormPort& operator=(FormPort&&) = delete;
 
-    virtual bool Checked(List list, int index) const = 0;
-    virtual void SetChecked(List list, int index, bool checked) = 0;
-    // The mark with its third state; a form of two states answers Checked or Cleared.
-    virtual CheckMark Mark(List list, int index) const {
-        return Checked(list, index) ? CheckMark::Checked : CheckMark::Cleared;
-    }
-    virtual void SetMark(List list, int index, CheckMark mark) {
-        SetChecked(list, index, mark == CheckMark::Checked);
+    // The mark with its third state (check_mark.h); a form of two states answers Checked or Cleared.
+    virtual CheckMark Mark(List list, int index) const = 0;
+    virtual void SetMark(List list, int index, CheckMark mark) = 0;
+    // Whether the mark is set, for what knows only on and off.
+    bool Checked(List list, int index) const { return Mark(list, index) == CheckMark::Checked; }
+    void SetChecked(List list, int index, bool checked) {
+        SetMark(list, index, checked ? CheckMark::Checked : CheckMark::Cleared);
     }
 
     // Box::DriveLetters, Box::ServiceTimeout and Box::MenuDelay.

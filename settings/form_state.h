@@ -46,10 +46,6 @@ class StateForm final : public FormPort {
 public:
     FormState state;
 
-    bool Checked(List list, int index) const override { return Mark(list, index) == CheckMark::Checked; }
-    void SetChecked(List list, int index, bool checked) override {
-        SetMark(list, index, checked ? CheckMark::Checked : CheckMark::Cleared);
-    }
     CheckMark Mark(List list, int index) const override { return state.marks[MarkAt(list, index)]; }
     void SetMark(List list, int index, CheckMark mark) override { state.marks[MarkAt(list, index)] = mark; }
     std::string BoxText(Box box) const override { return state.boxes[BoxAt(box)]; }
@@ -78,11 +74,6 @@ class RecordingForm final : public FormPort {
 public:
     RecordingForm(FormPort& form, FormState start) : form_(form) { recorded_.state = std::move(start); }
 
-    bool Checked(List list, int index) const override { return form_.Checked(list, index); }
-    void SetChecked(List list, int index, bool checked) override {
-        form_.SetChecked(list, index, checked);
-        recorded_.SetChecked(list, index, checked);
-    }
     CheckMark Mark(List list, int index) const override { return form_.Mark(list, index); }
     void SetMark(List list, int index, CheckMark mark) override {
         form_.SetMark(list, index, mark);

@@ -22,7 +22,7 @@ WrittenPolicyFiles WriteChosenSettings(PolicyFile user, PolicyFile machine,
     std::vector<CheckMark> marks(kCatalogue.size(), CheckMark::Mixed);
     for (const ChosenSetting& c : chosen) {
         const std::size_t at = CatalogueIndexOf(c.setting->list, c.setting->index);
-        if (at < marks.size()) marks[at] = c.on ? CheckMark::Checked : c.mark;
+        if (at < marks.size()) marks[at] = c.mark;
     }
     std::array<bool, kCatalogue.size()> rewrite{};
     rewrite.fill(true);
@@ -32,7 +32,7 @@ WrittenPolicyFiles WriteChosenSettings(PolicyFile user, PolicyFile machine,
 
 void LeaveClearedUnstated(std::span<ChosenSetting> chosen) {
     for (ChosenSetting& c : chosen) {
-        if (!c.on) c.mark = CheckMark::Mixed;
+        if (!c.On()) c.mark = CheckMark::Mixed;
     }
 }
 

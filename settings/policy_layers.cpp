@@ -13,6 +13,7 @@
 #include "settings/load_settings.h"
 #include "settings/policy_marks.h"
 #include "settings/policy_values.h"
+#include "settings/read_settings.h"
 
 namespace regtweak {
 namespace {
@@ -144,8 +145,7 @@ void ReadLayer(LayerMachine& machine, LayerPlan& plan) {
         PolicyStore store(std::move(user), std::move(computer), SettingsPolicyValues());
         StateForm form;
         std::string letters;
-        regtweak::LoadSettings(form, store, {}, letters);
-        MarkUnstatedSettings(form, store);
+        ReadSettings(form, store, &store, letters);
         plan.layer.state = std::move(form.state);
     } catch (const std::exception& e) {
         plan.layer.failure = e.what();
@@ -175,7 +175,7 @@ bool SameAsWindow(const Setting& setting, const FormPort& layer, const FormPort&
     try {
         const ChosenSetting a = ChooseSetting(layer, setting);
         const ChosenSetting b = ChooseSetting(window, setting);
-        return a.on == b.on && a.dword == b.dword && a.text == b.text && a.programs == b.programs;
+        return a.On() == b.On() && a.dword == b.dword && a.text == b.text && a.programs == b.programs;
     } catch (const std::exception&) {
         return false;  // a drive box the window cannot store differs from any policy
     }

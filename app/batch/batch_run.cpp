@@ -84,7 +84,7 @@ private:
     int Apply(const FormState& wanted, const SavedFileLoad& load) {
         FormState written;
         try {
-            written = WriteStateToTarget(*target_, wanted);
+            written = WriteStateToTarget(*target_, wanted, AllSettings());
         } catch (const std::exception& e) {
             Say(std::string(e.what()) + "\n" + WrittenSoFar(wanted));
             return kBatchWriteFailed;

@@ -12,6 +12,21 @@
 
 namespace regtweak {
 
+// The kinds of file a file dialog lists, in the order of its filter box: a name such as "Программы" and
+// its patterns such as "*.com;*.exe".
+struct FileFilter {
+    std::string name;
+    std::string patterns;
+};
+
+struct FileDialogRequest {
+    enum class Mode { Open, OpenSeveral, Save };
+    Mode mode = Mode::Open;
+    std::vector<FileFilter> filters;
+    std::string initialFile;  // the file-name field's first text
+    std::string extension;    // Save: added to a name typed without one
+};
+
 struct OpenDialogResult {
     enum class Outcome { Chosen, Cancelled, Failed };
     Outcome outcome = Outcome::Cancelled;
@@ -32,9 +47,14 @@ public:
     virtual void ShowMessage(std::string_view text) = 0;
     // The error box: error icon, the application title as caption, text as given.
     virtual void ShowError(std::string_view text) = 0;
-    // The file-open dialog of the Add button ("Программы", *.com;*.exe, several files at once), its
-    // file-name field starting with initialFile.
-    virtual OpenDialogResult OpenPrograms(HWND owner, std::string_view initialFile) = 0;
+    // A message about what a command did beyond the obvious (the files merged into, the values passed
+    // over): the information icon, the application title as caption, "OK".
+    virtual void Tell(HWND owner, std::string_view text) = 0;
+    // The standard file-open or file-save dialog (file_dialog.h); several files only for OpenSeveral.
+    virtual OpenDialogResult ChooseFiles(HWND owner, const FileDialogRequest& request) = 0;
+    // The standard folder picker with its title; nothing when the user cancels. Throws std::runtime_error
+    // with the system's message when it cannot be shown.
+    virtual std::optional<std::string> ChooseFolder(HWND owner, std::string_view title) = 0;
     // A question with the buttons Yes and No, the application title as caption; true for Yes.
     virtual bool AskYesNo(HWND owner, std::string_view question) = 0;
     // "Выбор пользователя": the entries in a list, the current one selected, "OK" and "Отмена". The index

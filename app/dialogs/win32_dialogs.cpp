@@ -2,32 +2,25 @@
 
 #include <windows.h>
 
-#include <cderr.h>
-#include <commdlg.h>
+#include <shobjidl.h>
 
-#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
 
-#include "app/dialogs/open_file_names.h"
+#include "app/dialogs/file_dialog.h"
 #include "app/dialogs/user_choice_dialog.h"
+#include "app/win32/com_ptr.h"
+#include "app/win32/com_scope.h"
 #include "app/win32/system_library.h"
+#include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
 
 namespace regtweak {
-
 namespace {
 
-// Room for hundreds of files with long names in a deep folder; a choice that is larger still makes
-// the dialog report FNERR_BUFFERTOOSMALL, and it opens again with a larger buffer.
-constexpr DWORD kInitialFileBuffer = 1u << 18;
-constexpr DWORD kLargestFileBuffer = 1u << 26;
-
-std::wstring ProgramsFilter() {
-    std::wstring filter = Widen("Программы");
-    filter += L'\0';
-    filter += L"*.com;*.exe";
-    filter += L'\0';
-    filter += L'\0';
-    return filter;
+void CheckHr(HRESULT hr) {
+    if (FAILED(hr)) throw std::runtime_error(SystemMessage(static_cast<std::uint32_t>(hr)));
 }
 
 }  // namespace
@@ -40,6 +33,10 @@ void Win32Dialogs::ShowError(std::string_view text) {
     MessageBoxW(nullptr, Widen(text).c_str(), Widen(title_).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
+void Win32Dialogs::Tell(HWND owner, std::string_view text) {
+    MessageBoxW(owner, Widen(text).c_str(), Widen(title_).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 bool Win32Dialogs::AskYesNo(HWND owner, std::string_view question) {
     return MessageBoxW(owner, Widen(question).c_str(), Widen(title_).c_str(), MB_YESNO | MB_ICONQUESTION) ==
            IDYES;
@@ -50,35 +47,31 @@ std::optional<std::size_t> Win32Dialogs::ChooseUser(HWND owner, const std::vecto
     return ShowUserChoiceDialog(owner, entries, current);
 }
 
-OpenDialogResult Win32Dialogs::OpenPrograms(HWND owner, std::string_view initialFile) {
-    const std::wstring filter = ProgramsFilter();
-    const std::wstring initial = Widen(initialFile);
-    for (DWORD size = kInitialFileBuffer;; size *= 4) {
-        std::wstring buffer(size, L'\0');
-        std::copy_n(initial.begin(), std::min<std::size_t>(initial.size(), size - 1), buffer.begin());
+OpenDialogResult Win32Dialogs::ChooseFiles(HWND owner, const FileDialogRequest& request) {
+    return RunFileDialog(owner, request);
+}
 
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = owner;
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = buffer.data();
-        ofn.nMaxFile = size;
-        ofn.Flags = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_ENABLESIZING | OFN_EXPLORER;
-        if (CommonDialogLibrary().Get<decltype(GetOpenFileNameW)>("GetOpenFileNameW")(&ofn)) {
-            OpenDialogResult result{OpenDialogResult::Outcome::Chosen, {}, 0};
-            for (const std::wstring& path : SplitChosenFiles(buffer, ofn.nFileOffset)) {
-                result.paths.push_back(Narrow(path));
-            }
-            return result;
-        }
-        const DWORD error =
-            CommonDialogLibrary().Get<decltype(CommDlgExtendedError)>("CommDlgExtendedError")();
-        if (error == 0) return {OpenDialogResult::Outcome::Cancelled, {}, 0};
-        if (error != FNERR_BUFFERTOOSMALL || size >= kLargestFileBuffer) {
-            return {OpenDialogResult::Outcome::Failed, {}, error};
-        }
-    }
+std::optional<std::string> Win32Dialogs::ChooseFolder(HWND owner, std::string_view title) {
+    const ComScope com;
+    IFileOpenDialog* raw = nullptr;
+    const auto createInstance = ComLibrary().Get<decltype(CoCreateInstance)>("CoCreateInstance");
+    CheckHr(createInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&raw)));
+    const ComPtr<IFileOpenDialog> dialog(raw);
+    FILEOPENDIALOGOPTIONS options = 0;
+    CheckHr(dialog->GetOptions(&options));
+    CheckHr(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST));
+    CheckHr(dialog->SetTitle(Widen(title).c_str()));
+    const HRESULT shown = dialog->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+    CheckHr(shown);
+    IShellItem* rawItem = nullptr;
+    CheckHr(dialog->GetResult(&rawItem));
+    const ComPtr<IShellItem> item(rawItem);
+    PWSTR path = nullptr;
+    CheckHr(item->GetDisplayName(SIGDN_FILESYSPATH, &path));
+    const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(
+        path, ComLibrary().Get<decltype(CoTaskMemFree)>("CoTaskMemFree"));
+    return Narrow(path);
 }
 
 }  // namespace regtweak

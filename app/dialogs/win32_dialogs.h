@@ -1,5 +1,6 @@
 #pragma once
-// The program's dialogs: Windows message boxes, the common file-open dialog and the choice of user.
+// The program's dialogs: Windows message boxes, the common file dialogs, the folder picker and the
+// choice of user.
 
 #include <string>
 
@@ -13,7 +14,9 @@ public:
 
     void ShowMessage(std::string_view text) override;
     void ShowError(std::string_view text) override;
-    OpenDialogResult OpenPrograms(HWND owner, std::string_view initialFile) override;
+    void Tell(HWND owner, std::string_view text) override;
+    OpenDialogResult ChooseFiles(HWND owner, const FileDialogRequest& request) override;
+    std::optional<std::string> ChooseFolder(HWND owner, std::string_view title) override;
     bool AskYesNo(HWND owner, std::string_view question) override;
     std::optional<std::size_t> ChooseUser(HWND owner, const std::vector<std::string>& entries,
                                           std::size_t current) override;

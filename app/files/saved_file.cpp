@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "platform/files/file_contents.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/policy/policy_file.h"
+#include "platform/policy/policy_folder.h"
 #include "platform/policy/policy_statements.h"
 #include "platform/regfile/reg_file_reader.h"
 #include "platform/text/ascii_text.h"
@@ -16,27 +19,6 @@
 
 namespace regtweak {
 namespace {
-
-bool IsFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::string Joined(std::string folder, std::string_view name) {
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder + std::string(name);
-}
-
-// The folder a path names its file in, and the last name of that folder.
-std::string ParentOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string LastName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string Refusal(const std::string& path, std::string_view why) {
     return "Файл \"" + path + "\" не загружен: " + std::string(why) + ".";
@@ -83,9 +65,8 @@ void AddPolicyHalf(const PolicyHalf& half, std::vector<RegStatement>& statements
 std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
     if (folder) {
         std::vector<PolicyHalf> halves;
-        for (const PolicyHalf& half :
-             {PolicyHalf{Joined(Joined(path, "User"), "Registry.pol"), PredefinedRoot::CurrentUser},
-              PolicyHalf{Joined(Joined(path, "Machine"), "Registry.pol"), PredefinedRoot::LocalMachine}}) {
+        for (const PolicyHalf& half : {PolicyHalf{UserRegistryPol(path), PredefinedRoot::CurrentUser},
+                                       PolicyHalf{MachineRegistryPol(path), PredefinedRoot::LocalMachine}}) {
             if (GetFileAttributesW(Widen(half.path).c_str()) != INVALID_FILE_ATTRIBUTES)
                 halves.push_back(half);
         }
@@ -96,14 +77,14 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
         return halves;
     }
     const std::string parent = ParentOf(path);
-    const std::string parentName = LastName(parent);
+    const std::string parentName = LastNameOf(parent);
     const bool machine = EqualAsciiNoCase(parentName, "Machine");
     const bool user = EqualAsciiNoCase(parentName, "User");
     std::vector<PolicyHalf> halves{
         {path, machine ? PredefinedRoot::LocalMachine : PredefinedRoot::CurrentUser}};
     if (machine || user) {
         const std::string other =
-            Joined(Joined(ParentOf(parent), machine ? "User" : "Machine"), LastName(path));
+            JoinedPath(JoinedPath(ParentOf(parent), machine ? "User" : "Machine"), LastNameOf(path));
         if (GetFileAttributesW(Widen(other).c_str()) != INVALID_FILE_ATTRIBUTES)
             halves.push_back({other, machine ? PredefinedRoot::CurrentUser : PredefinedRoot::LocalMachine});
     }

@@ -141,6 +141,7 @@ public:
           files_(std::move(files)),
           layers_(std::move(layers)) {}
 
+    TargetKind Kind() const override { return TargetKind::Policy; }
     RegistryStore& Open() override {
         if (!store_) {
             PolicyFile user = ReadPolicyAt(files_.UserPol());

@@ -55,10 +55,10 @@ SessionSettings SessionSettingsOf(std::span<const ChosenSetting> chosen) {
     for (const ChosenSetting& c : chosen) {
         if (c.setting == nullptr) continue;
         if (c.setting->box == Box::MenuDelay) {
-            session.menuShowDelay = c.on ? Number(c.text) : std::optional<UINT>(kDefaultMenuShowDelay);
+            session.menuShowDelay = c.On() ? Number(c.text) : std::optional<UINT>(kDefaultMenuShowDelay);
         } else if (c.setting->kind == Kind::TextFlag) {
             // Windows animates unless the stored text reads as the number 0; a missing value animates.
-            session.minimizeAnimation = !(c.on && Number(c.text) == 0u);
+            session.minimizeAnimation = !(c.On() && Number(c.text) == 0u);
         }
     }
     return session;
@@ -66,8 +66,15 @@ SessionSettings SessionSettingsOf(std::span<const ChosenSetting> chosen) {
 
 void ApplyToSession(const SessionSettings& settings, SystemParametersCall call) {
     if (settings.menuShowDelay) call(SPI_SETMENUSHOWDELAY, *settings.menuShowDelay, nullptr, 0);
-    ANIMATIONINFO animation{sizeof animation, settings.minimizeAnimation ? 1 : 0};
-    call(SPI_SETANIMATION, sizeof animation, &animation, 0);
+    if (settings.minimizeAnimation) {
+        ANIMATIONINFO animation{sizeof animation, *settings.minimizeAnimation ? 1 : 0};
+        call(SPI_SETANIMATION, sizeof animation, &animation, 0);
+    }
+}
+
+void TellSession(std::span<const ChosenSetting> written) {
+    ApplyToSession(SessionSettingsOf(written));
+    BroadcastPolicyChange();
 }
 
 }  // namespace regtweak

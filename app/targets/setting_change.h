@@ -17,9 +17,10 @@ namespace regtweak {
 void BroadcastPolicyChange();
 
 // What the running session takes from the chosen settings, as Windows reads the stored values at logon.
+// A setting not among them leaves the session's own as it is.
 struct SessionSettings {
-    std::optional<UINT> menuShowDelay;  // nothing when the stored text is no number Windows would read
-    bool minimizeAnimation = true;
+    std::optional<UINT> menuShowDelay;      // nothing when the stored text is no number Windows would read
+    std::optional<bool> minimizeAnimation;  // nothing when the write did not state the animation
 };
 SessionSettings SessionSettingsOf(std::span<const ChosenSetting> chosen);
 
@@ -30,5 +31,9 @@ using SystemParametersCall = BOOL(WINAPI*)(UINT action, UINT param, void* value,
 
 // SystemParametersInfoW without SPIF_UPDATEINIFILE: the session only.
 void ApplyToSession(const SessionSettings& settings, SystemParametersCall call = &SystemParametersInfoW);
+
+// After a write to the running user's own settings: the session takes what was written and the shell is
+// told that policies changed. The registry holds it already; nothing is written again.
+void TellSession(std::span<const ChosenSetting> written);
 
 }  // namespace regtweak

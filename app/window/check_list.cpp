@@ -155,14 +155,6 @@ void InstallCheckList(HWND list, List which, CheckListOptions options) {
     }
 }
 
-bool CheckListChecked(HWND list, int index) {
-    return CheckListMark(list, index) == CheckMark::Checked;
-}
-
-void SetCheckListChecked(HWND list, int index, bool checked) {
-    SetCheckListMark(list, index, checked ? CheckMark::Checked : CheckMark::Cleared);
-}
-
 CheckMark CheckListMark(HWND list, int index) {
     RequireItem(list, index);
     switch (SendMessageW(list, LB_GETITEMDATA, index, 0)) {

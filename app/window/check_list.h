@@ -32,8 +32,6 @@ struct CheckListOptions {
 void InstallCheckList(HWND list, List which, CheckListOptions options = {});
 
 // Throw EListError ("List index out of bounds (%d)") for an index that names no item.
-bool CheckListChecked(HWND list, int index);
-void SetCheckListChecked(HWND list, int index, bool checked);
 CheckMark CheckListMark(HWND list, int index);
 void SetCheckListMark(HWND list, int index, CheckMark mark);
 // Whether the list's marks have the third state of a local policy (check_mark.h). Off at installation.

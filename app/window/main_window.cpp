@@ -14,8 +14,7 @@
 #include "app/window/check_list.h"
 #include "platform/text/win32_text.h"
 #include "resources/resource_ids.h"
-#include "settings/load_settings.h"
-#include "settings/policy_marks.h"
+#include "settings/read_settings.h"
 
 namespace regtweak {
 
@@ -72,7 +71,7 @@ TForm1::TForm1(Dialogs& dialogs, FormOptions options)
     try {
         dpi_ = options_.dpi.value_or(WindowDpi(window_.get()));
         CreateControls();
-        if (options_.exportDialogs != nullptr) AddExportCommands(window_.get());
+        if (options_.exportCommands) AddExportCommands(window_.get());
         if (options_.userTargets != nullptr) AddChooseUserCommand(window_.get());
     } catch (...) {
         DestroyQuietly();
@@ -180,13 +179,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ChooseUserClick();
                 return 0;
             }
-            if (options_.exportDialogs != nullptr && (wParam & 0xFFF0) == kLoadFileCommand) {
+            if (options_.exportCommands && (wParam & 0xFFF0) == kLoadFileCommand) {
                 LoadFileClick();
                 return 0;
             }
-            if (options_.exportDialogs != nullptr &&
-                HandleExportCommand(window, wParam, *this, *options_.exportDialogs,
-                                    CheckListThreeStates(ListOf(List::User)))) {
+            if (options_.exportCommands &&
+                HandleExportCommand(window, wParam, *this, dialogs_, target_->Kind())) {
                 return 0;
             }
             break;
@@ -331,15 +329,16 @@ void TForm1::LoadSettings() {
 }
 
 void TForm1::LoadFrom(RegistryStore& store, FormState start) {
+    RecordingForm form(*this, std::move(start));
+    ReadSettings(form, store, target_->Policy(), DriveLetters);
+    Loaded(form);
+}
+
+void TForm1::Loaded(RecordingForm& form) {
     // What the other policies set is read again when a note first needs it.
     layers_.reset();
-    RecordingForm form(*this, std::move(start));
-    // The registry access object of a loading closes its keys here, before the target lets go of its root.
-    regtweak::LoadSettings(form, store, {}, DriveLetters);
-    const PolicyStore* policy = target_->Policy();
-    if (policy != nullptr) MarkUnstatedSettings(form, *policy);
     for (const List list : {List::User, List::Users})
-        SetCheckListThreeStates(ListOf(list), policy != nullptr);
+        SetCheckListThreeStates(ListOf(list), target_->Kind() == TargetKind::Policy);
     SetGroupCaption(target_->Caption());
     loaded_ = std::move(form.State());
 }

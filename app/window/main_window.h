@@ -38,8 +38,8 @@ struct FormOptions {
     std::function<std::string()> logonUserName;
     // The registry that loading reads and OK writes; it outlives the window.
     RegistryStore* store = nullptr;
-    // Where the system menu's exports are saved. Left empty, the system menu offers no exports.
-    ExportDialogs* exportDialogs = nullptr;
+    // Whether the system menu offers the two exports and "Загрузить из файла...".
+    bool exportCommands = false;
     // Whether high contrast is on. Left empty, the system's setting is asked at each paint.
     std::function<bool()> highContrast;
     // The users the system menu's "Выбрать пользователя..." offers. Left empty, it is not offered.
@@ -103,8 +103,6 @@ public:
     std::string SettingNote(List list, int index);
 
     // FormPort
-    bool Checked(List list, int index) const override;
-    void SetChecked(List list, int index, bool checked) override;
     CheckMark Mark(List list, int index) const override;
     void SetMark(List list, int index, CheckMark mark) override;
     std::string BoxText(Box box) const override;
@@ -163,6 +161,8 @@ private:
     void LoadSettings();
     // Loads the window from an open target; start is what the window holds before.
     void LoadFrom(RegistryStore& store, FormState start);
+    // After a loading into the window through form: the marks' kind, the caption, what was loaded.
+    void Loaded(RecordingForm& form);
     void UpdateValueEditors();
     // The description pane for the selected item of list, with its note.
     void ShowDescription(List list);

@@ -13,10 +13,8 @@
 #include "app/window/window_text.h"
 #include "platform/errors.h"
 #include "platform/text/win32_text.h"
-#include "settings/apply_settings.h"
-#include "settings/export_plan.h"
-#include "settings/load_settings.h"
 #include "settings/policy_marks.h"
+#include "settings/write_settings.h"
 
 namespace regtweak {
 
@@ -85,7 +83,10 @@ void TForm1::Edit3KeyPress(wchar_t& key) {
 }
 
 void TForm1::Button1Click() {
-    const OpenDialogResult result = dialogs_.OpenPrograms(window_.get(), openDialogFile_);
+    const OpenDialogResult result = dialogs_.ChooseFiles(
+        window_.get(),
+        FileDialogRequest{
+            FileDialogRequest::Mode::OpenSeveral, {{"Программы", "*.com;*.exe"}}, openDialogFile_, {}});
     if (result.outcome == OpenDialogResult::Outcome::Failed) {
         throw std::runtime_error("Не удалось открыть окно выбора файлов (код " + HexCode(result.errorCode) +
                                  ")");
@@ -102,41 +103,30 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::BitBtn1Click() {
-    // The target is held for the writes and the reload only: every box after them, the success message
+    // The target is held for the write and the reload only: every box after them, the success message
     // and the error box alike, waits for its click with the target let go of. A hive that will not
     // unload is reported in place of success, and the window stays with what the user chose.
-    SessionSettings session;
+    std::vector<ChosenSetting> written;
     {
         TargetHold hold = HoldTarget();
-        RegistryStore& store = hold.Store();
-        {
-            // The writer goes on from the registry access object a loading leaves behind; the window's own
-            // loading let go of its keys with the target, so a loading of nothing but the state gives it.
-            StateForm scratch;
-            std::string scratchLetters;
-            SettingsRegistry registry = regtweak::LoadSettings(scratch, store, {}, scratchLetters);
-            ApplySettings(*this, registry);
-        }
-        // A policy writes anew only what the user changed, each setting as its mark says; everything
-        // else in its files, the program's own entries included, stays as it is now.
-        if (PolicyStore* policy = target_->Policy()) {
+        // A registry takes all thirty settings; a policy writes anew only what the user changed, each
+        // setting as its mark says, and everything else in its files, the program's own entries included,
+        // stays as it is now.
+        StatedSettings stated = AllSettings();
+        if (target_->Policy() != nullptr) {
             StateForm loaded;
             loaded.state = loaded_;
-            StatePolicySettings(*policy, MarksOf(*this), ChangedSettings(loaded, *this));
+            stated = ChangedSettings(loaded, *this);
         }
-        // What the session takes is the state just written, before the reload can change what the window
-        // shows.
-        session = SessionSettingsOf(ChooseAllSettings(*this));
-        LoadFrom(target_->Commit(), FormStateOf(*this));
+        RecordingForm reloaded(*this, FormStateOf(*this));
+        written = WriteSettings(*target_, *this, stated, reloaded, DriveLetters);
+        Loaded(reloaded);
         hold.Release();
     }
     // The registry holds the choice now; the running shell and session are told without writing it
     // again. Another user's settings must never change the session of the administrator who runs the
     // program, nor may the administrator's own change the session of the person whose desktop it is.
-    if (target_->SessionEffects()) {
-        ApplyToSession(session);
-        BroadcastPolicyChange();
-    }
+    if (target_->SessionEffects()) TellSession(written);
     dialogs_.ShowMessage("Данные были успешно сохранены");
     Terminate();
 }

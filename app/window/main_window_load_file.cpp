@@ -23,15 +23,13 @@ void ShowState(FormPort& form, const FormState& state) {
 }  // namespace
 
 void TForm1::LoadFileClick() {
-    const std::optional<std::string> path = options_.exportDialogs->ChooseFileToLoad(window_.get());
+    const std::optional<std::string> path = ChooseFileToLoad(window_.get(), dialogs_);
     if (!path) return;
     // Against what the window was loaded with, as for another user.
     if (FormStateOf(*this) != loaded_ && !dialogs_.AskYesNo(window_.get(), kDiscardForFileQuestion)) return;
     StateForm fromFile;
     // A refused file throws before anything in the window changes; the dispatch shows why.
-    // The check lists have three states exactly while the window shows a local policy.
-    const TargetKind kind =
-        CheckListThreeStates(ListOf(List::User)) ? TargetKind::Policy : TargetKind::Registry;
+    const TargetKind kind = target_->Kind();
     const SavedFileLoad load = LoadSavedFile(*path, kind, fromFile);
     ShowState(*this, fromFile.state);
     DriveLetters = fromFile.state.boxes[0];
@@ -40,7 +38,7 @@ void TForm1::LoadFileClick() {
         "Настройки из файла показаны в окне:\n" + load.files + "\n\nОни будут записаны, когда вы нажмёте OK.";
     if (load.passedOver > 0)
         text += "\nЗначения других программ в файле пропущены: " + std::to_string(load.passedOver) + ".";
-    options_.exportDialogs->Tell(window_.get(), text);
+    dialogs_.Tell(window_.get(), text);
 }
 
 }  // namespace regtweak

@@ -39,14 +39,6 @@ BoxEditor EditorOf(Box box) {
 
 }  // namespace
 
-bool TForm1::Checked(List list, int index) const {
-    return CheckListChecked(ListOf(list), index);
-}
-
-void TForm1::SetChecked(List list, int index, bool checked) {
-    SetCheckListChecked(ListOf(list), index, checked);
-}
-
 CheckMark TForm1::Mark(List list, int index) const {
     return CheckListMark(ListOf(list), index);
 }

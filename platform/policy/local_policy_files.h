@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/policy/policy_folder.h"
+
 namespace regtweak {
 
 enum class LocalPolicyKind { AllUsers, NonAdministrators, Administrators, Account };
@@ -17,8 +19,8 @@ struct LocalPolicyFiles {
     std::string userFolder;     // the policy's folder: its gpt.ini and User\Registry.pol
     std::string machineFolder;  // the local computer policy's folder: its gpt.ini and Machine\Registry.pol
 
-    std::string UserPol() const { return userFolder + "\\User\\Registry.pol"; }
-    std::string MachinePol() const { return machineFolder + "\\Machine\\Registry.pol"; }
+    std::string UserPol() const { return UserRegistryPol(userFolder); }
+    std::string MachinePol() const { return MachineRegistryPol(machineFolder); }
     bool SameFolder() const { return userFolder == machineFolder; }
 };
 

@@ -63,7 +63,9 @@ class RecordingDialogs final : public Dialogs {
 public:
     void ShowMessage(std::string_view) override {}
     void ShowError(std::string_view text) override { errors.emplace_back(text); }
-    OpenDialogResult OpenPrograms(HWND, std::string_view) override { return {}; }
+    void Tell(HWND, std::string_view) override {}
+    OpenDialogResult ChooseFiles(HWND, const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> ChooseFolder(HWND, std::string_view) override { return std::nullopt; }
     bool AskYesNo(HWND, std::string_view) override { return false; }
     std::optional<std::size_t> ChooseUser(HWND, const std::vector<std::string>&, std::size_t) override {
         return std::nullopt;

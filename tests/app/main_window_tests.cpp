@@ -370,7 +370,7 @@ TEST_F(WindowTest, ValueEditorsComeAfterTheFirstPaintWithWhatLoadingGaveThem) {
                                                        .isUserAdmin = [] { return true; },
                                                        .logonUserName = [] { return std::string("tester"); },
                                                        .store = &store_,
-                                                       .exportDialogs = exportDialogs_,
+                                                       .exportCommands = exportCommands_,
                                                        .highContrast = highContrast_,
                                                        .userTargets = userTargets_,
                                                        .target = {},

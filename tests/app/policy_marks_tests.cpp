@@ -15,6 +15,7 @@
 #include "app/window/descriptions.h"
 #include "platform/policy/policy_store.h"
 #include "settings/policy_values.h"
+#include "tests/support/memory_policy_target.h"
 #include "tests/support/policy_bytes.h"
 #include "window_fixture.h"
 
@@ -32,37 +33,7 @@ using testing::PolHeader;
 constexpr std::uint32_t kSz = 1, kDword = 4;
 const std::u16string kExplorer = u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
 
-// The non-administrators' policy over two files in memory. Commit writes what changed and reads it back.
-class MemoryPolicyTarget final : public Target {
-public:
-    MemoryPolicyTarget(Bytes& user, Bytes& machine) : user_(user), machine_(machine) {}
-    std::string Id() const override { return "*policy:nonadmins"; }
-    std::string Caption() const override { return "Для локальной политики \"Не администраторы\""; }
-    bool SessionEffects() const override { return false; }
-    RegistryStore& Open() override {
-        if (!store_)
-            store_.emplace(PolicyFile::Read(user_), PolicyFile::Read(machine_), SettingsPolicyValues());
-        return *store_;
-    }
-    RegistryStore& Commit() override {
-        const PolicyStore::Written user = store_->Write(PredefinedRoot::CurrentUser);
-        const PolicyStore::Written machine = store_->Write(PredefinedRoot::LocalMachine);
-        if (user.changed) user_ = user.file.Bytes();
-        if (machine.changed) machine_ = machine.file.Bytes();
-        store_.reset();
-        return Open();
-    }
-    PolicyStore* Policy() override { return store_ ? &*store_ : nullptr; }
-    std::string Close() noexcept override {
-        store_.reset();
-        return {};
-    }
-
-private:
-    Bytes& user_;
-    Bytes& machine_;
-    std::optional<PolicyStore> store_;
-};
+using testing::MemoryPolicyTarget;
 
 class PolicyMarksTest : public WindowTest {
 protected:

@@ -106,14 +106,6 @@ public:
     int sweeps = 0;
 };
 
-class NoExports final : public ExportDialogs {
-public:
-    std::optional<std::string> ChooseRegFile(HWND) override { return std::nullopt; }
-    std::optional<std::string> ChoosePolicyFolder(HWND) override { return std::nullopt; }
-    std::optional<std::string> ChooseFileToLoad(HWND) override { return std::nullopt; }
-    void Tell(HWND, std::string_view) override {}
-};
-
 class UserChoice : public WindowTest {
 protected:
     void SetUp() override {
@@ -133,12 +125,11 @@ protected:
     std::string Caption() const { return Text(Control::GroupBox1); }
 
     FakeTargets targets_;
-    NoExports exports_;
 };
 
 // Each window costs seconds under Wine to close: related cases share one.
 TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSettings) {
-    exportDialogs_ = &exports_;
+    exportCommands_ = true;
     Open();
     const HMENU menu = GetSystemMenu(Form().Handle(), FALSE);
     const int count = GetMenuItemCount(menu);

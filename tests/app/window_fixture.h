@@ -34,12 +34,27 @@ public:
         // What happens while the error box is on the screen, as in its modal loop.
         if (onError) std::exchange(onError, nullptr)();
     }
-    OpenDialogResult OpenPrograms(HWND, std::string_view initialFile) override {
-        openedWith.emplace_back(initialFile);
+    void Tell(HWND, std::string_view text) override { told.emplace_back(text); }
+    // Several files: the Add button's programs, answered from answers. One file: the save dialog answers
+    // saveFile, the open dialog fileToLoad.
+    OpenDialogResult ChooseFiles(HWND, const FileDialogRequest& request) override {
+        ++asked;
+        requests.push_back(request);
+        if (request.mode != FileDialogRequest::Mode::OpenSeveral) {
+            const std::optional<std::string>& path =
+                request.mode == FileDialogRequest::Mode::Save ? saveFile : fileToLoad;
+            if (!path) return {OpenDialogResult::Outcome::Cancelled, {}, 0};
+            return {OpenDialogResult::Outcome::Chosen, {*path}, 0};
+        }
+        openedWith.push_back(request.initialFile);
         if (answers.empty()) return {OpenDialogResult::Outcome::Cancelled, {}, 0};
         OpenDialogResult answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    std::optional<std::string> ChooseFolder(HWND, std::string_view) override {
+        ++asked;
+        return policyFolder;
     }
     bool AskYesNo(HWND, std::string_view question) override {
         questions.emplace_back(question);
@@ -59,7 +74,13 @@ public:
     std::function<void()> onMessage;
     std::vector<std::string> errors;
     std::function<void()> onError;
-    std::vector<std::string> openedWith;  // the initial file of each opening
+    std::vector<std::string> told;
+    int asked = 0;                            // file and folder dialogs shown
+    std::vector<FileDialogRequest> requests;  // what each file dialog was asked for
+    std::optional<std::string> saveFile;
+    std::optional<std::string> fileToLoad;
+    std::optional<std::string> policyFolder;
+    std::vector<std::string> openedWith;  // the initial file of each opening of the programs
     std::deque<OpenDialogResult> answers;
     std::vector<std::string> questions;
     bool yesToQuestions = true;
@@ -80,7 +101,7 @@ protected:
                                                      .isUserAdmin = [admin] { return admin; },
                                                      .logonUserName = [] { return std::string("tester"); },
                                                      .store = &store_,
-                                                     .exportDialogs = exportDialogs_,
+                                                     .exportCommands = exportCommands_,
                                                      .highContrast = highContrast_,
                                                      .userTargets = userTargets_,
                                                      .target = std::move(startTarget_),
@@ -160,7 +181,7 @@ protected:
 
     MemoryStore store_;
     FakeDialogs dialogs_;
-    ExportDialogs* exportDialogs_ = nullptr;
+    bool exportCommands_ = false;
     // Left empty, the system's high-contrast setting is asked.
     std::function<bool()> highContrast_;
     UserTargets* userTargets_ = nullptr;

@@ -14,12 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/dialogs/win32_dialogs.h"
+#include "app/files/save_state.h"
 #include "app/targets/setting_change.h"
 #include "export_states.h"
 #include "fake_form.h"
 #include "platform/errors.h"
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
+#include "settings/form_state.h"
+#include "tests/support/policy_bytes.h"
 #include "tests/support/policy_listener.h"
 #include "window_fixture.h"
 
@@ -42,30 +46,6 @@ std::string Utf16Le(std::u16string_view text) {
     return bytes;
 }
 
-class FakeExportDialogs final : public ExportDialogs {
-public:
-    std::optional<std::string> regFile;
-    std::optional<std::string> policyFolder;
-    std::optional<std::string> fileToLoad;
-    int asked = 0;
-
-    std::optional<std::string> ChooseRegFile(HWND) override {
-        ++asked;
-        return regFile;
-    }
-    std::optional<std::string> ChoosePolicyFolder(HWND) override {
-        ++asked;
-        return policyFolder;
-    }
-    std::optional<std::string> ChooseFileToLoad(HWND) override {
-        ++asked;
-        return fileToLoad;
-    }
-    void Tell(HWND, std::string_view text) override { told.emplace_back(text); }
-
-    std::vector<std::string> told;
-};
-
 class ExportCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,12 +62,12 @@ protected:
 
     fs::path folder_;
     FakeForm form_;
-    FakeExportDialogs dialogs_;
+    test::FakeDialogs dialogs_;
 };
 
 TEST_F(ExportCommands, RegFileHoldsTheWindowsState) {
-    dialogs_.regFile = PathOf(folder_ / L"состояние.reg");
-    ExportRegFile(nullptr, form_, dialogs_);
+    dialogs_.saveFile = PathOf(folder_ / L"состояние.reg");
+    ExportRegFile(nullptr, form_, dialogs_, TargetKind::Registry);
     const std::string bytes = Contents(folder_ / L"состояние.reg");
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_NE(bytes.find(Utf16Le(u"\"NoClose\"=dword:00000001\r\n")), std::string::npos);
@@ -98,7 +78,7 @@ TEST_F(ExportCommands, RegFileHoldsTheWindowsState) {
 TEST_F(ExportCommands, PolicyFilesGoToUserAndMachine) {
     dialogs_.policyFolder = PathOf(folder_);
     fs::create_directory(folder_ / L"User");  // an existing subfolder is used as it is
-    ExportPolicyFiles(nullptr, form_, dialogs_);
+    ExportPolicyFiles(nullptr, form_, dialogs_, TargetKind::Registry);
     const std::string user = Contents(folder_ / L"User" / L"Registry.pol");
     const std::string machine = Contents(folder_ / L"Machine" / L"Registry.pol");
     EXPECT_EQ(user.substr(0, 8), std::string("PReg\x01\x00\x00\x00", 8));
@@ -114,7 +94,7 @@ TEST_F(ExportCommands, PolicyFilesGoToUserAndMachine) {
 // A local policy's window: what is off ("Отключено") travels as the deletion.
 TEST_F(ExportCommands, APolicysClearedMarksAreWrittenAsDeletions) {
     dialogs_.policyFolder = PathOf(folder_);
-    ExportPolicyFiles(nullptr, form_, dialogs_, true);
+    ExportPolicyFiles(nullptr, form_, dialogs_, TargetKind::Policy);
     const std::string user = Contents(folder_ / L"User" / L"Registry.pol");
     EXPECT_NE(user.find(Utf16Le(u"**del.NoCommonGroups")), std::string::npos);
     EXPECT_EQ(user.find(Utf16Le(u"**del.NoClose")), std::string::npos);
@@ -131,7 +111,7 @@ TEST_F(ExportCommands, PolicyFilesAlreadyThereAreMergedInto) {
         std::string("\x04\x00\x00\x00", 4) + Utf16Le(u";") + std::string("\x04\x00\x00\x00", 4) +
         Utf16Le(u";") + std::string("\x07\x00\x00\x00", 4) + Utf16Le(u"]");
     std::ofstream(folder_ / L"User" / L"Registry.pol", std::ios::binary) << other;
-    ExportPolicyFiles(nullptr, form_, dialogs_);
+    ExportPolicyFiles(nullptr, form_, dialogs_, TargetKind::Registry);
     const std::string user = Contents(folder_ / L"User" / L"Registry.pol");
     EXPECT_EQ(user.substr(0, other.size()), other);
     EXPECT_NE(user.find(Utf16Le(u"NoClose"), other.size()), std::string::npos);
@@ -145,13 +125,93 @@ TEST_F(ExportCommands, PolicyFilesAlreadyThereAreMergedInto) {
     EXPECT_EQ(dialogs_.told[0].find(PathOf(folder_ / L"Machine" / L"Registry.pol")), std::string::npos);
 }
 
+// The window's exports and the command line's /save write a state through the same writers: the same
+// state gives the same bytes by either path, for a person's or the default profile's registry and for a
+// local policy, whose "Не задано" gets no line in either file.
+struct SameBytesCase {
+    const char* name;
+    TargetKind kind;
+    CheckMark noRun;   // User 9
+    CheckMark noFind;  // User 6
+};
+
+class OneWriterForEachFile : public ExportCommands, public ::testing::WithParamInterface<SameBytesCase> {
+protected:
+    void SetState(StateForm& state) const {
+        state.SetMark(List::User, 9, GetParam().noRun);
+        state.SetMark(List::User, 6, GetParam().noFind);
+        state.SetMark(List::User, 0, CheckMark::Checked);  // NoClose
+    }
+};
+
+TEST_P(OneWriterForEachFile, TheExportAndSaveWriteTheSameBytes) {
+    StateForm state;
+    SetState(state);
+    dialogs_.saveFile = PathOf(folder_ / L"окно.reg");
+    dialogs_.policyFolder = PathOf(folder_ / L"окно");
+    fs::create_directories(folder_ / L"окно");
+    ExportRegFile(nullptr, state, dialogs_, GetParam().kind);
+    ExportPolicyFiles(nullptr, state, dialogs_, GetParam().kind);
+    SaveState(PathOf(folder_ / L"сохранено.reg"), state.state, GetParam().kind);
+    SaveState(PathOf(folder_ / L"сохранено"), state.state, GetParam().kind);
+
+    const std::string reg = Contents(folder_ / L"окно.reg");
+    EXPECT_EQ(reg, Contents(folder_ / L"сохранено.reg"));
+    for (const wchar_t* half : {L"User", L"Machine"}) {
+        EXPECT_EQ(Contents(folder_ / L"окно" / half / L"Registry.pol"),
+                  Contents(folder_ / L"сохранено" / half / L"Registry.pol"))
+            << Narrow(half);
+    }
+    // A setting "Не задано" has no line; one that is off on a policy or a registry is deleted.
+    for (const auto& [value, mark] :
+         {std::pair{u"\"NoRun\"", GetParam().noRun}, std::pair{u"\"NoFind\"", GetParam().noFind}}) {
+        const bool said = reg.find(Utf16Le(value)) != std::string::npos;
+        EXPECT_EQ(said, mark != CheckMark::Mixed) << Narrow(std::wstring(value, value + 7));
+        if (mark == CheckMark::Cleared) {
+            EXPECT_NE(reg.find(Utf16Le(std::u16string(value) + u"=-")), std::string::npos);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, OneWriterForEachFile,
+    ::testing::Values(SameBytesCase{"Person", TargetKind::Registry, CheckMark::Checked, CheckMark::Cleared},
+                      SameBytesCase{"LocalPolicy", TargetKind::Policy, CheckMark::Mixed, CheckMark::Cleared},
+                      SameBytesCase{"LocalPolicyAllSet", TargetKind::Policy, CheckMark::Checked,
+                                    CheckMark::Checked}),
+    [](const ::testing::TestParamInfo<SameBytesCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ExportCommands, SaveIntoAPolicyFolderKeepsAnotherProgramsEntriesInTheirOrder) {
+    const PolEntry first{u"Software\\Policies\\Vendor", u"Первое", 4, Dword(7)};
+    const PolEntry second{u"Software\\Policies\\Vendor\\Sub", u"Second", 1, Sz(u"текст")};
+    const Bytes other = PolFile(std::vector<PolEntry>{first, second});
+    fs::create_directories(folder_ / L"User");
+    std::ofstream(folder_ / L"User" / L"Registry.pol", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    StateForm state;
+    state.SetMark(List::User, 9, CheckMark::Checked);  // NoRun
+
+    const std::string said = SaveState(PathOf(folder_), state.state, TargetKind::Policy);
+
+    const std::string user = Contents(folder_ / L"User" / L"Registry.pol");
+    const Bytes firstBytes = Encoded(first);
+    const Bytes secondBytes = Encoded(second);
+    const std::size_t at = user.find(std::string(firstBytes.begin(), firstBytes.end()));
+    ASSERT_NE(at, std::string::npos) << "the other program's first entry is gone";
+    EXPECT_NE(user.find(std::string(secondBytes.begin(), secondBytes.end()), at + firstBytes.size()),
+              std::string::npos)
+        << "the other program's second entry is gone or out of order";
+    EXPECT_NE(user.find(Utf16Le(u"NoRun")), std::string::npos);
+    EXPECT_NE(said.find("записи других программ в них сохранены"), std::string::npos) << said;
+}
+
 TEST_F(ExportCommands, ADamagedPolicyFileIsRefusedAndNothingIsWritten) {
     dialogs_.policyFolder = PathOf(folder_);
     fs::create_directories(folder_ / L"Machine");
     const std::string damaged = std::string("PReg\x01\x00\x00\x00", 8) + Utf16Le(u"[Key");
     std::ofstream(folder_ / L"Machine" / L"Registry.pol", std::ios::binary) << damaged;
     try {
-        ExportPolicyFiles(nullptr, form_, dialogs_);
+        ExportPolicyFiles(nullptr, form_, dialogs_, TargetKind::Registry);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         const std::string path = PathOf(folder_ / L"Machine" / L"Registry.pol");
@@ -168,11 +228,11 @@ TEST_F(ExportCommands, ADamagedPolicyFileIsRefusedAndNothingIsWritten) {
 TEST_F(ExportCommands, BadDriveLettersStopBothExportsBeforeTheDialog) {
     form_.user[3] = true;
     form_.driveLetters = "A1";
-    dialogs_.regFile = PathOf(folder_ / L"a.reg");
+    dialogs_.saveFile = PathOf(folder_ / L"a.reg");
     dialogs_.policyFolder = PathOf(folder_);
     for (UINT command : {kExportRegCommand, kExportPolicyCommand}) {
         try {
-            HandleExportCommand(nullptr, command, form_, dialogs_, false);
+            HandleExportCommand(nullptr, command, form_, dialogs_, TargetKind::Registry);
             ADD_FAILURE() << "no error for command " << command;
         } catch (const ERangeError& e) {
             EXPECT_STREQ(e.what(), "Range check error");
@@ -183,18 +243,18 @@ TEST_F(ExportCommands, BadDriveLettersStopBothExportsBeforeTheDialog) {
 }
 
 TEST_F(ExportCommands, CancelledDialogsWriteNothing) {
-    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand, form_, dialogs_, false));
-    EXPECT_TRUE(HandleExportCommand(nullptr, kExportPolicyCommand, form_, dialogs_, false));
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand, form_, dialogs_, TargetKind::Registry));
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportPolicyCommand, form_, dialogs_, TargetKind::Registry));
     EXPECT_EQ(dialogs_.asked, 2);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 TEST_F(ExportCommands, OnlyTheirOwnSystemCommandsAreTaken) {
-    dialogs_.regFile = PathOf(folder_ / L"a.reg");
+    dialogs_.saveFile = PathOf(folder_ / L"a.reg");
     // Windows may set the low four bits of a system command.
-    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand | 0x2, form_, dialogs_, false));
-    EXPECT_FALSE(HandleExportCommand(nullptr, SC_CLOSE, form_, dialogs_, false));
-    EXPECT_FALSE(HandleExportCommand(nullptr, SC_KEYMENU, form_, dialogs_, false));
+    EXPECT_TRUE(HandleExportCommand(nullptr, kExportRegCommand | 0x2, form_, dialogs_, TargetKind::Registry));
+    EXPECT_FALSE(HandleExportCommand(nullptr, SC_CLOSE, form_, dialogs_, TargetKind::Registry));
+    EXPECT_FALSE(HandleExportCommand(nullptr, SC_KEYMENU, form_, dialogs_, TargetKind::Registry));
     EXPECT_EQ(dialogs_.asked, 1);
 }
 
@@ -202,10 +262,10 @@ TEST_F(ExportCommands, WriteFailureKeepsTheEarlierFileAndSaysWhy) {
     const fs::path target = folder_ / L"locked.reg";
     std::ofstream(target, std::ios::binary) << "earlier";
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
-    dialogs_.regFile = PathOf(target);
+    dialogs_.saveFile = PathOf(target);
     // The error box shows what the exception says: the system's own words for a refused write.
     try {
-        ExportRegFile(nullptr, form_, dialogs_);
+        ExportRegFile(nullptr, form_, dialogs_, TargetKind::Registry);
         ADD_FAILURE() << "no error for a read-only file";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), SystemMessage(ERROR_ACCESS_DENIED));
@@ -410,22 +470,21 @@ protected:
     }
 
     fs::path folder_;
-    FakeExportDialogs fakeExports_;
 };
 
 TEST_F(ProgramWindow, SystemMenuExportSavesTheWindowsStateAndWritesNoRegistry) {
-    exportDialogs_ = &fakeExports_;
+    exportCommands_ = true;
     Open();
     const std::vector<std::string> before = store_.Snapshot();
     Form().SetChecked(List::User, 0, true);
-    fakeExports_.regFile = Narrow((folder_ / L"state.reg").wstring());
+    dialogs_.saveFile = Narrow((folder_ / L"state.reg").wstring());
     SendMessageW(Form().Handle(), WM_SYSCOMMAND, kExportRegCommand, 0);
     Pump();
     EXPECT_TRUE(dialogs_.errors.empty());
     EXPECT_NE(Contents(folder_ / L"state.reg").find(Utf16Le(u"\"NoClose\"=dword:00000001\r\n")),
               std::string::npos);
 
-    fakeExports_.policyFolder = Narrow(folder_.wstring());
+    dialogs_.policyFolder = Narrow(folder_.wstring());
     SendMessageW(Form().Handle(), WM_SYSCOMMAND, kExportPolicyCommand, 0);
     Pump();
     EXPECT_TRUE(fs::exists(folder_ / L"User" / L"Registry.pol"));
@@ -438,7 +497,7 @@ const std::string kExplorerKey = "\\Software\\Microsoft\\Windows\\CurrentVersion
 
 // "Загрузить из файла..." below the exports: the file's state is shown, nothing is written until OK.
 TEST_F(ProgramWindow, SystemMenuLoadsAFileIntoTheWindowAndOkWritesIt) {
-    exportDialogs_ = &fakeExports_;
+    exportCommands_ = true;
     store_.PutValue(std::string("HKCU") + kExplorerKey, "NoClose", kRegDword, DwordData(1));
     Open();
     const HMENU menu = GetSystemMenu(Form().Handle(), FALSE);
@@ -451,7 +510,7 @@ TEST_F(ProgramWindow, SystemMenuLoadsAFileIntoTheWindowAndOkWritesIt) {
                u"[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n"
                u"\"NoRun\"=dword:00000001\r\n\"NoDrives\"=dword:00000005\r\n\"Чужое\"=dword:00000007\r\n");
     const std::vector<std::string> before = store_.Snapshot();
-    fakeExports_.fileToLoad = Narrow(file.wstring());
+    dialogs_.fileToLoad = Narrow(file.wstring());
     SendMessageW(Form().Handle(), WM_SYSCOMMAND, kLoadFileCommand, 0);
     Pump();
     EXPECT_TRUE(dialogs_.errors.empty());
@@ -459,8 +518,8 @@ TEST_F(ProgramWindow, SystemMenuLoadsAFileIntoTheWindowAndOkWritesIt) {
     EXPECT_TRUE(Form().Checked(List::User, 9));   // NoRun
     EXPECT_EQ(Form().BoxText(Box::DriveLetters), "AC");
     EXPECT_EQ(store_.Snapshot(), before);
-    ASSERT_EQ(fakeExports_.told.size(), 1u);
-    EXPECT_NE(fakeExports_.told[0].find("пропущены: 1"), std::string::npos) << fakeExports_.told[0];
+    ASSERT_EQ(dialogs_.told.size(), 1u);
+    EXPECT_NE(dialogs_.told[0].find("пропущены: 1"), std::string::npos) << dialogs_.told[0];
 
     Click(Control::BitBtn1);
     EXPECT_FALSE(store_.GetValue(std::string("HKCU") + kExplorerKey, "NoClose").has_value());
@@ -468,14 +527,14 @@ TEST_F(ProgramWindow, SystemMenuLoadsAFileIntoTheWindowAndOkWritesIt) {
 }
 
 TEST_F(ProgramWindow, ARefusedFileOrAKeptChangeLeavesTheWindowAsItWas) {
-    exportDialogs_ = &fakeExports_;
+    exportCommands_ = true;
     Open();
     Form().SetChecked(List::User, 2, true);
     const fs::path file = folder_ / L"bad.reg";
     std::ofstream(file, std::ios::binary) << "Windows Registry Editor Version 5.00\r\n\r\n"
                                              "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
                                              "\"MenuShowDelay\"=\"fast\"\r\n";
-    fakeExports_.fileToLoad = Narrow(file.wstring());
+    dialogs_.fileToLoad = Narrow(file.wstring());
     SendMessageW(Form().Handle(), WM_SYSCOMMAND, kLoadFileCommand, 0);
     Pump();
     ASSERT_EQ(dialogs_.errors.size(), 1u);
@@ -490,10 +549,10 @@ TEST_F(ProgramWindow, ARefusedFileOrAKeptChangeLeavesTheWindowAsItWas) {
     Pump();
     EXPECT_EQ(dialogs_.questions.size(), 2u);
     EXPECT_TRUE(Form().Checked(List::User, 2));
-    EXPECT_TRUE(fakeExports_.told.empty());
+    EXPECT_TRUE(dialogs_.told.empty());
 }
 
-TEST_F(ProgramWindow, WithoutExportDialogsTheSystemMenuIsLeftAlone) {
+TEST_F(ProgramWindow, WithoutTheExportCommandsTheSystemMenuIsLeftAlone) {
     Open();
     const HMENU menu = GetSystemMenu(Form().Handle(), FALSE);
     EXPECT_EQ(GetMenuState(menu, kExportRegCommand, MF_BYCOMMAND), static_cast<UINT>(-1));
@@ -536,9 +595,17 @@ TEST_P(RealDialog, OpensAndCancelsWithNoPath) {
             Sleep(50);
         }
     });
-    Win32ExportDialogs dialogs;
-    const std::optional<std::string> chosen =
-        GetParam() ? dialogs.ChooseRegFile(nullptr) : dialogs.ChoosePolicyFolder(nullptr);
+    Win32Dialogs dialogs("Regtweak");
+    std::optional<std::string> chosen;
+    if (GetParam()) {
+        const FileDialogRequest request{
+            FileDialogRequest::Mode::Save, {{"Файлы реестра (*.reg)", "*.reg"}}, {}, "reg"};
+        const OpenDialogResult result = dialogs.ChooseFiles(nullptr, request);
+        EXPECT_EQ(result.outcome, OpenDialogResult::Outcome::Cancelled);
+        if (!result.paths.empty()) chosen = result.paths.front();
+    } else {
+        chosen = dialogs.ChooseFolder(nullptr, "Папка объекта групповой политики");
+    }
     done = true;
     watcher.join();
     EXPECT_EQ(chosen, std::nullopt);

@@ -29,7 +29,7 @@ inline Chosen AllOff() {
 inline Chosen AllOn() {
     Chosen chosen = AllOff();
     for (ChosenSetting& c : chosen) {
-        c.on = true;
+        c.mark = CheckMark::Checked;
         c.dword = c.setting->kind == Kind::DriveMask ? 0 : 1;
         if (c.setting->kind == Kind::TextFlag) c.text = "0";
     }

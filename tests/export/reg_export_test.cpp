@@ -160,7 +160,7 @@ Chosen LineBreakInText() {
 
 Chosen OnlyListCleared() {
     Chosen chosen = AllOnWithValues();
-    Named(chosen, "RestrictRun").on = false;
+    Named(chosen, "RestrictRun").mark = CheckMark::Cleared;
     return chosen;
 }
 

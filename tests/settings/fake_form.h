@@ -72,8 +72,13 @@ public:
     bool Mark(const Setting& s) const { return MarkOf(*this, s.list, s.index); }
     std::string& Text(Box box) { return TextOf(*this, box); }
 
-    bool Checked(List list, int index) const override { return MarkOf(*this, list, index); }
-    void SetChecked(List list, int index, bool checked) override { MarkOf(*this, list, index) = checked; }
+    // Two states only: a third is kept as cleared, as a registry keeps it.
+    CheckMark Mark(List list, int index) const override {
+        return MarkOf(*this, list, index) ? CheckMark::Checked : CheckMark::Cleared;
+    }
+    void SetMark(List list, int index, CheckMark mark) override {
+        MarkOf(*this, list, index) = mark == CheckMark::Checked;
+    }
 
     std::string BoxText(Box box) const override { return TextOf(*this, box); }
     void SetBoxText(Box box, std::string_view text) override {

@@ -15,6 +15,9 @@
 #include "settings/pol_export.h"
 #include "settings/policy_marks.h"
 #include "settings/policy_values.h"
+#include "settings/read_settings.h"
+#include "settings/write_settings.h"
+#include "tests/support/memory_policy_target.h"
 #include "tests/support/policy_bytes.h"
 
 namespace regtweak::testing {
@@ -72,24 +75,19 @@ Bytes Set(const std::u16string& key, const std::u16string& value, std::uint32_t 
 struct PolicyWindow {
     PolicyWindow(Bytes userFile, Bytes machineFile)
         : user(std::move(userFile)), machine(std::move(machineFile)) {
-        PolicyStore store(PolicyFile::Read(user), PolicyFile::Read(machine), SettingsPolicyValues());
-        { SettingsRegistry registry = LoadSettings(loaded, store, {}, letters); }
-        MarkUnstatedSettings(loaded, store);
+        MemoryPolicyTarget target(user, machine);
+        loaded.state = ReadState(target);
         now.state = loaded.state;
     }
 
-    // OK as the window does it: the files read again, the window written over them, and only the
-    // settings the user changed written anew.
+    // OK as the window does it: the files read again, and only the settings the user changed written anew.
     WrittenPolicyFiles Ok() {
-        PolicyStore store(PolicyFile::Read(user), PolicyFile::Read(machine), SettingsPolicyValues());
-        {
-            StateForm scratch;
-            std::string scratchLetters;
-            SettingsRegistry registry = LoadSettings(scratch, store, {}, scratchLetters);
-            ApplySettings(now, registry);
-        }
-        StatePolicySettings(store, MarksOf(now), ChangedSettings(loaded, now));
-        return {store.Write(PredefinedRoot::CurrentUser), store.Write(PredefinedRoot::LocalMachine)};
+        Bytes userCopy = user;
+        Bytes machineCopy = machine;
+        MemoryPolicyTarget target(userCopy, machineCopy);
+        StateForm reloaded;
+        WriteSettings(target, now, ChangedSettings(loaded, now), reloaded, letters);
+        return *target.Written();
     }
 
     CheckMark& Mark(int user) { return now.state.marks[static_cast<std::size_t>(user)]; }
