@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/targets/owned_target.h"
+#include "app/targets/policy_file_writes.h"
 #include "app/win32/system_library.h"
 #include "platform/errors.h"
 #include "platform/files/atomic_file.h"
@@ -46,12 +47,7 @@ std::string GptIniOf(const std::string& folder) {
 }
 
 std::vector<std::uint8_t> ReadGptIni(const std::string& path) {
-    try {
-        std::optional<std::vector<std::uint8_t>> bytes = ReadFileIfPresent(path);
-        return bytes ? std::move(*bytes) : std::vector<std::uint8_t>();
-    } catch (const std::runtime_error& e) {
-        throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
-    }
+    return ReadFileOrRefuse(path).value_or(std::vector<std::uint8_t>{});
 }
 
 // Checks that OK will be able to raise the given halves of the file: only what OK may touch, so a
@@ -62,62 +58,6 @@ void RefuseUnreadableGptIni(const std::string& path, PolicyHalves checked) {
         UpdateGptIniFile(ReadGptIni(path), checked);
     } catch (const GptIniError& e) {
         throw EUserTargetError(GptIniRefusal(path, e));
-    }
-}
-
-// What OK puts back when it cannot finish: the bytes a replaced file had, or nothing when it was new.
-struct ReplacedFile {
-    std::string path;
-    std::optional<std::vector<std::uint8_t>> before;
-};
-
-// Puts back, last first, every file OK replaced; answers what the message adds about them. A change
-// half written would wait for the next raise of the version by anyone, and then take effect unasked.
-std::string PutBack(const std::vector<ReplacedFile>& replaced) {
-    if (replaced.empty()) return "\nНи один файл политики не изменён.";
-    std::string failures;
-    for (std::size_t left = replaced.size(); left > 0; --left) {
-        const ReplacedFile& file = replaced[left - 1];
-        try {
-            if (file.before) {
-                WriteFileAtomically(file.path, *file.before);
-            } else {
-                DeleteFileIfPresent(file.path);
-            }
-        } catch (const std::exception& e) {
-            failures += "\n" + Quoted(file.path) + ": " + e.what();
-        }
-    }
-    if (failures.empty())
-        return "\nУже записанные файлы возвращены к прежнему виду: ни один файл политики не изменён.";
-    return "\n\nНе удалось вернуть прежнее содержимое файлов:" + failures +
-           "\nЭти файлы остались изменёнными, а версия политики, возможно, не повышена: изменения вступят "
-           "в силу при следующем повышении версии любой программой. Закройте программу, которая держит "
-           "файлы, и нажмите OK ещё раз.";
-}
-
-PolicyFile ReadPolicyAt(const std::string& path) {
-    std::optional<std::vector<std::uint8_t>> bytes;
-    try {
-        bytes = ReadFileIfPresent(path);
-    } catch (const std::runtime_error& e) {
-        throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
-    }
-    try {
-        return ReadPolicyFile(path, std::move(bytes));
-    } catch (const std::runtime_error& e) {
-        throw EUserTargetError(e.what());
-    }
-}
-
-// Every folder from the policies' root down, as the Group Policy editor makes them when they are missing.
-void MakeFoldersFor(const std::string& file) {
-    for (std::size_t slash = file.find('\\', 3); slash != std::string::npos;
-         slash = file.find('\\', slash + 1)) {
-        const std::wstring folder = Widen(file.substr(0, slash));
-        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            ThrowSystemError(GetLastError());
-        }
     }
 }
 
@@ -144,8 +84,8 @@ public:
     TargetKind Kind() const override { return TargetKind::Policy; }
     RegistryStore& Open() override {
         if (!store_) {
-            PolicyFile user = ReadPolicyAt(files_.UserPol());
-            PolicyFile machine = ReadPolicyAt(files_.MachinePol());
+            PolicyFile user = ReadPolicyFileAt(files_.UserPol());
+            PolicyFile machine = ReadPolicyFileAt(files_.MachinePol());
             RefuseUnreadableGptIni(GptIniOf(files_.userFolder), {true, files_.SameFolder()});
             if (!files_.SameFolder()) RefuseUnreadableGptIni(GptIniOf(files_.machineFolder), {false, true});
             store_.emplace(std::move(user), std::move(machine), SettingsPolicyValues());
@@ -180,7 +120,7 @@ public:
                 throw EUserTargetError(GptIniRefusal(plan.path, e));
             }
         }
-        WriteAll(writes);
+        WritePolicyFiles(writes);
         if (user.changed) AskClientToApply(false);
         if (machine.changed) AskClientToApply(true);
         // Read back from the files, as the next start would.
@@ -198,37 +138,13 @@ public:
 
 private:
     void RefuseChangedSinceOpened(PredefinedRoot root, const std::string& path) const {
-        std::optional<std::vector<std::uint8_t>> now;
-        try {
-            now = ReadFileIfPresent(path);
-        } catch (const std::runtime_error& e) {
-            throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
-        }
+        const std::optional<std::vector<std::uint8_t>> now = ReadFileOrRefuse(path);
         if (now.value_or(std::vector<std::uint8_t>{}) == store_->File(root).Bytes()) return;
         throw EUserTargetError(
             "Файл " + Quoted(path) +
             " изменила другая программа, пока сохранялись настройки. Ни один файл политики "
             "не изменён. Нажмите OK ещё раз: изменения будут записаны в файл в его новом "
             "виде.");
-    }
-
-    // The policy files first, then the gpt.ini files that make the client take them; all of them or, as
-    // far as the files let it, none.
-    static void WriteAll(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& writes) {
-        std::vector<ReplacedFile> replaced;
-        for (const auto& [path, bytes] : writes) {
-            std::optional<std::vector<std::uint8_t>> before;
-            try {
-                // Read again now: the folder is this copy's while it writes, so these are the bytes replaced.
-                before = ReadFileIfPresent(path);
-                MakeFoldersFor(path);
-                WriteFileAtomically(path, bytes);
-            } catch (const std::exception& e) {
-                throw EUserTargetError("Не удалось записать файл " + Quoted(path) + ".\n" + e.what() +
-                                       PutBack(replaced));
-            }
-            replaced.push_back({path, std::move(before)});
-        }
     }
 
     LocalPolicyFiles files_;

@@ -30,6 +30,8 @@ public:
 
     // The domain's DNS name, as the caption names it.
     virtual std::string Domain() const = 0;
+    // The domain controller it works with, for the object's folder on that server (FolderOnServer).
+    virtual std::string Server() const = 0;
     // The object by its display name or by "{GUID}". Throws EUserTargetError naming what was asked for
     // when no object, or more than one, answers to it.
     virtual DirectoryPolicyObject Find(std::string_view nameOrGuid) = 0;

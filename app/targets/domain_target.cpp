@@ -1,0 +1,145 @@
+#include "app/targets/domain_target.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/targets/policy_file_writes.h"
+#include "platform/errors.h"
+#include "platform/policy/directory_text.h"
+#include "platform/policy/domain_policy.h"
+#include "platform/policy/gpt_ini_file.h"
+#include "platform/policy/policy_messages.h"
+#include "platform/policy/policy_store.h"
+#include "platform/text/quoted.h"
+#include "settings/policy_values.h"
+
+namespace regtweak {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class DomainPolicyTarget final : public Target {
+public:
+    DomainPolicyTarget(std::unique_ptr<PolicyDirectory> directory, DirectoryPolicyObject object)
+        : directory_(std::move(directory)),
+          object_(std::move(object)),
+          folder_(FolderOnServer(object_.fileSysPath, directory_->Server())) {}
+
+    TargetKind Kind() const override { return TargetKind::Policy; }
+    std::string Id() const override { return "*gpo:" + object_.guid; }
+    std::string Caption() const override {
+        return "Для групповой политики " + Quoted(object_.displayName) + " (домен " + directory_->Domain() +
+               ")";
+    }
+    bool SessionEffects() const override { return false; }
+
+    RegistryStore& Open() override {
+        if (!store_) {
+            // The directory first: a change by another editor between the two reads then shows as a
+            // GPT.INI newer than the directory's version, which OK takes the larger of.
+            loadedDirectory_ = directory_->Read(object_.dn);
+            loadedUser_ = ReadFileOrRefuse(UserPol());
+            loadedMachine_ = ReadFileOrRefuse(MachinePol());
+            loadedGptIni_ = ReadFileOrRefuse(GptIni());
+            try {
+                GptIniFileVersion(loadedGptIni_.value_or(Bytes{}));
+            } catch (const GptIniError& e) {
+                throw EUserTargetError(GptIniRefusal(GptIni(), e));
+            }
+            store_.emplace(PolicyFileOf(UserPol(), loadedUser_), PolicyFileOf(MachinePol(), loadedMachine_),
+                           SettingsPolicyValues());
+        }
+        return *store_;
+    }
+
+    RegistryStore& Commit() override {
+        PolicyStore::Written user = store_->Write(PredefinedRoot::CurrentUser);
+        PolicyStore::Written machine = store_->Write(PredefinedRoot::LocalMachine);
+        if (!user.changed && !machine.changed) return *store_;
+        // Everything is read and decided before the first byte is written.
+        RefuseChangedSinceLoaded();
+        const PolicyHalves changed{user.changed, machine.changed};
+        const Bytes userBytes = user.file.Bytes();
+        const Bytes machineBytes = machine.file.Bytes();
+        const PolicyHalves holds{userBytes.size() > kPolicyHeaderSize,
+                                 machineBytes.size() > kPolicyHeaderSize};
+        DomainPolicyUpdate update;
+        try {
+            update = PlanDomainPolicyUpdate(loadedDirectory_, loadedGptIni_, changed, holds);
+        } catch (const GptIniError& e) {
+            throw EUserTargetError(GptIniRefusal(GptIni(), e));
+        } catch (const DirectoryPolicyError& e) {
+            throw EUserTargetError(std::string(e.what()) + ". Ничего не записано.");
+        }
+        PolicyFileWrites writes;
+        if (user.changed) writes.emplace_back(UserPol(), userBytes);
+        if (machine.changed) writes.emplace_back(MachinePol(), machineBytes);
+        writes.emplace_back(GptIni(), update.gptIni);
+        const std::vector<ReplacedFile> replaced = WritePolicyFiles(writes);
+        try {
+            directory_->Write(object_.dn, loadedDirectory_, update.directory);
+        } catch (const std::exception& e) {
+            throw EUserTargetError(std::string(e.what()) + PutBack(replaced));
+        }
+        // Read back, as the next start would.
+        store_.reset();
+        return Open();
+    }
+
+    PolicyStore* Policy() override { return store_ ? &*store_ : nullptr; }
+
+    std::string Close() noexcept override {
+        store_.reset();
+        return {};
+    }
+
+private:
+    std::string UserPol() const { return folder_ + "\\User\\Registry.pol"; }
+    std::string MachinePol() const { return folder_ + "\\Machine\\Registry.pol"; }
+    std::string GptIni() const { return folder_ + "\\GPT.INI"; }
+
+    static PolicyFile PolicyFileOf(const std::string& path, const std::optional<Bytes>& bytes) {
+        try {
+            return ReadPolicyFile(path, bytes);
+        } catch (const std::runtime_error& e) {
+            throw EUserTargetError(e.what());
+        }
+    }
+
+    // Another administrator's edit since the window loaded: OK writes nothing over it.
+    void RefuseChangedSinceLoaded() {
+        const DirectoryPolicy now = directory_->Read(object_.dn);
+        const std::optional<Bytes> gptIniNow = ReadFileOrRefuse(GptIni());
+        if (const std::optional<std::string> refusal = ChangedByAnotherEditor(
+                object_.displayName, loadedDirectory_, now, loadedGptIni_, gptIniNow)) {
+            throw EUserTargetError(*refusal);
+        }
+        for (const auto& [path, loaded] :
+             {std::pair{UserPol(), &loadedUser_}, std::pair{MachinePol(), &loadedMachine_}}) {
+            if (ReadFileOrRefuse(path) == *loaded) continue;
+            throw EUserTargetError(
+                "Файл " + Quoted(path) + " групповой политики " + Quoted(object_.displayName) +
+                " изменила другая программа, пока политика была открыта. Ничего не записано. "
+                "Откройте политику заново, чтобы увидеть её новые настройки, и повторите "
+                "изменения.");
+        }
+    }
+
+    std::unique_ptr<PolicyDirectory> directory_;
+    DirectoryPolicyObject object_;
+    std::string folder_;
+    DirectoryPolicy loadedDirectory_;
+    std::optional<Bytes> loadedUser_, loadedMachine_, loadedGptIni_;
+    std::optional<PolicyStore> store_;
+};
+
+}  // namespace
+
+std::unique_ptr<Target> OpenDomainPolicy(std::unique_ptr<PolicyDirectory> directory,
+                                         const std::string& nameOrGuid) {
+    DirectoryPolicyObject object = directory->Find(nameOrGuid);
+    return std::make_unique<DomainPolicyTarget>(std::move(directory), std::move(object));
+}
+
+}  // namespace regtweak
