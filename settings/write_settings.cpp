@@ -10,23 +10,24 @@
 
 namespace regtweak {
 
-std::vector<ChosenSetting> WriteSettings(Target& target, const FormPort& source, const StatedSettings& stated,
-                                         FormPort& reloaded, std::string& driveLetters) {
+WrittenSettings WriteSettings(Target& target, const FormPort& source, const StatedSettings& stated,
+                              FormPort& reloaded, std::string& driveLetters, const PolicySnapshot* loaded) {
     RegistryStore& store = target.Open();
-    std::vector<ChosenSetting> written;
+    const std::array<CheckMark, kCatalogue.size()> marks = MarksOf(source);
+    // Nothing is written where another program changed a setting this write states anew.
+    if (const PolicyStore* policy = target.Policy(); policy != nullptr && loaded != nullptr)
+        RefuseChangedOnBothSides(*loaded, *policy, stated);
+    WrittenSettings written;
     {
         SettingsRegistry registry(store);
-        written = ApplySettings(source, registry, stated);
+        written.chosen = ApplySettings(source, registry, stated);
     }
-    if (PolicyStore* policy = target.Policy()) {
-        // A setting not stated keeps its entries as the files have them now, the program's own included.
-        std::array<CheckMark, kCatalogue.size()> marks{};
-        for (const ChosenSetting& c : written)
-            marks[CatalogueIndexOf(c.setting->list, c.setting->index)] = c.mark;
-        StatePolicySettings(*policy, marks, stated);
-    }
+    // A setting not stated keeps its entries as the files have them now, the program's own included.
+    if (PolicyStore* policy = target.Policy()) StatePolicySettings(*policy, marks, stated);
     RegistryStore& committed = target.Commit();
     ReadSettings(reloaded, committed, target.Policy(), driveLetters);
+    if (const PolicyStore* policy = target.Policy())
+        written.overridden = OverriddenMessage(OverriddenUnsetSettings(*policy, marks, stated));
     return written;
 }
 

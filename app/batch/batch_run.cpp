@@ -3,13 +3,14 @@
 #include <exception>
 #include <string_view>
 #include <variant>
+#include <vector>
 
-#include "app/batch/batch_report.h"
 #include "app/batch/target_state.h"
 #include "app/files/save_state.h"
 #include "app/files/saved_file.h"
-#include "app/start/batch_options.h"
 #include "platform/errors.h"
+#include "platform/files/full_path.h"
+#include "platform/text/quoted.h"
 
 namespace regtweak {
 namespace {
@@ -19,10 +20,56 @@ bool IsPolicy(UserTarget::Kind kind) {
            kind == UserTarget::Kind::PolicyAdministrators || kind == UserTarget::Kind::PolicyAccount;
 }
 
+// The target as the command line names it.
+std::string TargetOption(const UserTarget& target) {
+    switch (target.kind) {
+        case UserTarget::Kind::RunningUser:
+            return "пользователь, от имени которого запущена программа";
+        case UserTarget::Kind::Account:
+            return "/user:" + target.account;
+        case UserTarget::Kind::DefaultProfile:
+            return "/defaultprofile";
+        case UserTarget::Kind::PolicyAllUsers:
+            return "/policy:all";
+        case UserTarget::Kind::PolicyNonAdministrators:
+            return "/policy:nonadmins";
+        case UserTarget::Kind::PolicyAdministrators:
+            return "/policy:admins";
+        case UserTarget::Kind::PolicyAccount:
+            return "/policy:" + target.account;
+    }
+    return {};
+}
+
+std::string ActionOption(StartAction action) {
+    switch (action) {
+        case StartAction::Apply:
+            return "/apply";
+        case StartAction::Restore:
+            return "/restore";
+        case StartAction::Save:
+            return "/save";
+        case StartAction::Window:
+        case StartAction::Help:
+            break;
+    }
+    return {};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 class Run {
 public:
-    Run(const BatchSystem& system, const BatchOptions& options)
-        : system_(system), options_(options), report_(options.log) {}
+    Run(const BatchSystem& system, const ParsedCommandLine& parsed) : system_(system), parsed_(parsed) {}
 
     void Say(const std::string& text) {
         report_.Say(text);
@@ -31,48 +78,114 @@ public:
 
     // Nothing escapes: a management agent reads the status, and a crash would tell it nothing.
     int Go() {
+        int status = kBatchWriteFailed;
         try {
-            return GoOn();
+            status = GoOn();
         } catch (const std::exception& e) {
             Say(std::string("Работа прервана: ") + e.what());
-            return Close(kBatchWriteFailed);
+            status = Close(kBatchWriteFailed);
         }
+        if (logOpen_) Say("Код завершения: " + std::to_string(status) + ".");
+        return status;
     }
 
 private:
+    const std::optional<std::string>& LogPath() const {
+        if (const auto* error = std::get_if<CommandLineError>(&parsed_)) return error->log;
+        return std::get<StartRequest>(parsed_).log;
+    }
+
+    // Said before the log is open, or instead of it: the console only.
+    int RefuseWithoutLog(const std::string& text) {
+        report_.ToConsole(text);
+        if (system_.said) system_.said(text);
+        return kBatchRefused;
+    }
+
+    // The log before anything else: a run whose owner would not learn what it did does nothing.
+    int OpenLog() {
+        const std::string path = FullPathName(*LogPath());
+        std::string note;
+        if (const std::string untrusted = Untrusted(path, note); !untrusted.empty())
+            return RefuseWithoutLog(untrusted + "\nНичего не сделано.");
+        if (const std::string failure = report_.OpenLog(path, system_.log); !failure.empty())
+            return RefuseWithoutLog(failure + "\nНичего не сделано.");
+        logOpen_ = true;
+        if (!note.empty()) Say(note);
+        return kBatchDone;
+    }
+
+    // As SYSTEM, a file somebody else can change is somebody else's command. Empty when the file may be
+    // used; note says when its security could not be read at all.
+    std::string Untrusted(const std::string& path, std::string& note) const {
+        if (!system_.runsAsLocalSystem()) return {};
+        const FileSecurityAnswer answer = system_.fileSecurity(path);
+        if (!answer.unreadable.empty()) {
+            note = "Права на \"" + path + "\" прочитать не удалось (" + answer.unreadable +
+                   "): файл использован без этой проверки.";
+            return {};
+        }
+        const std::vector<FileChanger> changers = WhoElseCanChange(answer.file, answer.folder);
+        if (changers.empty()) return {};
+        std::string who;
+        for (const FileChanger& changer : changers)
+            who += (who.empty() ? "" : "; ") + system_.accountName(changer.sid) + " (" + changer.how + ")";
+        return "Файл \"" + path + "\" может изменить не только администратор: " + who +
+               ". От имени SYSTEM программа такой файл не использует: держите его в папке, куда пишут только "
+               "администраторы и SYSTEM.";
+    }
+
     int GoOn() {
-        const auto parsed = ParseCommandLine(options_.targetArgs);
-        if (const auto* error = std::get_if<CommandLineError>(&parsed)) return Refuse(error->message);
-        const auto& wanted = std::get<UserTarget>(parsed);
-        if (wanted.kind == UserTarget::Kind::RunningUser && system_.runsAsLocalSystem()) {
+        if (LogPath()) {
+            if (const int status = OpenLog(); status != kBatchDone) return status;
+        }
+        if (const auto* error = std::get_if<CommandLineError>(&parsed_)) return Refuse(error->message);
+        const auto& request = std::get<StartRequest>(parsed_);
+        path_ = FullPathName(request.path);
+        Say(ActionOption(request.action) + " \"" + path_ + "\", цель: " + TargetOption(request.target) + ".");
+        if (request.target.kind == UserTarget::Kind::RunningUser && system_.runsAsLocalSystem()) {
             return Refuse(
                 "Программа запущена от имени SYSTEM без параметра пользователя или политики. "
                 "Настройки SYSTEM ничьи: укажите, чьи настройки менять, параметром "
                 "/user:<учётная запись>, /defaultprofile, /policy:all, /policy:nonadmins, "
                 "/policy:admins или /policy:<учётная запись>.");
         }
-        if (!system_.isUserAdmin()) return Refuse("Для работы программы нужны права администратора.");
-        for (const std::string& failure : system_.unloadAbandoned()) Say(failure);
 
-        const TargetKind kind = IsPolicy(wanted.kind) ? TargetKind::Policy : TargetKind::Registry;
+        const TargetKind kind = IsPolicy(request.target.kind) ? TargetKind::Policy : TargetKind::Registry;
         StateForm fromFile;
         SavedFileLoad load;
-        if (options_.action == BatchOptions::Action::Apply) {
+        if (request.action != StartAction::Save) {
             try {
-                load = LoadSavedFile(options_.path, kind, fromFile);
+                load = LoadSavedFile(path_, kind, fromFile);
             } catch (const SavedFileRefusal& e) {
                 return Refuse(std::string(e.what()) + "\nНичего не записано.");
             }
+            for (const std::string& file : Lines(load.files)) {
+                std::string note;
+                if (const std::string untrusted = Untrusted(file, note); !untrusted.empty())
+                    return Refuse(untrusted + "\nНичего не записано.");
+                if (!note.empty()) Say(note);
+            }
         }
-        try {
-            target_ = system_.openTarget(wanted);
-            target_->Open();
-        } catch (const std::exception& e) {
-            target_.reset();
-            return Refuse(std::string(e.what()) + "\nНичего не записано.");
+        StartedTarget started = StartOn(request.target, system_.start, StartFor::RunWithoutWindow,
+                                        [this](const std::string& failure) { Say(failure); });
+        if (started.outcome == StartedTarget::Outcome::NotAdministrator)
+            return Refuse("Для работы программы нужны права администратора.");
+        if (started.outcome != StartedTarget::Outcome::Opened)
+            return Refuse(started.refusal + "\nНичего не записано.");
+        target_ = std::move(started.target);
+        int status = kBatchDone;
+        switch (request.action) {
+            case StartAction::Apply:
+                status = Apply(fromFile.state, load, "Настройки из файла записаны ");
+                break;
+            case StartAction::Restore:
+                status = Apply(fromFile.state, load, "Сохранённое состояние восстановлено ");
+                break;
+            default:
+                status = Save(kind);
+                break;
         }
-        const int status =
-            options_.action == BatchOptions::Action::Apply ? Apply(fromFile.state, load) : Save(kind);
         return Close(status);
     }
 
@@ -81,22 +194,26 @@ private:
         return kBatchRefused;
     }
 
-    int Apply(const FormState& wanted, const SavedFileLoad& load) {
+    int Apply(const FormState& wanted, const SavedFileLoad& load, const std::string& done) {
         FormState written;
+        std::string overridden;
         try {
-            written = WriteStateToTarget(*target_, wanted, AllSettings());
+            TargetWritten result = WriteStateToTarget(*target_, wanted, AllSettings());
+            written = std::move(result.state);
+            overridden = std::move(result.overridden);
         } catch (const std::exception& e) {
             Say(std::string(e.what()) + "\n" + WrittenSoFar(wanted));
             return kBatchWriteFailed;
         }
         if (written != wanted) {
-            Say("Файл \"" + options_.path + "\" записан " + Whose() +
+            Say("Файл \"" + path_ + "\" записан " + Whose() +
                 ", но при чтении обратно настройки не такие, как в файле.\n" + Differences(written, wanted));
             return kBatchWriteFailed;
         }
-        std::string text = "Настройки из файла записаны " + Whose() + ":\n" + load.files;
+        std::string text = done + Whose() + ":\n" + load.files;
         if (load.passedOver > 0)
             text += "\nЗначения других программ в файле пропущены: " + std::to_string(load.passedOver) + ".";
+        if (!overridden.empty()) text += "\n" + overridden;
         Say(text);
         return kBatchDone;
     }
@@ -104,11 +221,11 @@ private:
     int Save(TargetKind kind) {
         try {
             const FormState state = LoadTargetState(*target_);
-            const std::string files = SaveState(options_.path, state, kind);
+            const std::string files = SaveState(path_, state, kind);
             Say("Настройки сохранены " + Whose() + ":\n" + files);
             return kBatchDone;
         } catch (const std::exception& e) {
-            Say("Настройки не сохранены в \"" + options_.path + "\": " + e.what());
+            Say("Настройки не сохранены в \"" + path_ + "\": " + e.what());
             return kBatchWriteFailed;
         }
     }
@@ -150,24 +267,39 @@ private:
     }
 
     const BatchSystem& system_;
-    const BatchOptions& options_;
+    const ParsedCommandLine& parsed_;
     BatchReport report_;
+    bool logOpen_ = false;
+    std::string path_;  // the file applied or restored, or where the state is saved: full
     std::unique_ptr<Target> target_;
 };
 
 }  // namespace
 
-std::optional<int> RunWithoutWindow(std::span<const std::string> args, const BatchSystem& system) {
-    const auto parsed = ParseBatchOptions(args);
-    if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
-        // Only options of a run without a window are refused here; the window's own are left to it.
-        BatchReport(std::nullopt).Say(error->message);
-        if (system.said) system.said(error->message);
-        return kBatchRefused;
+std::optional<int> RunWithoutWindow(const ParsedCommandLine& parsed, const BatchSystem& system) {
+    if (const auto* request = std::get_if<StartRequest>(&parsed)) {
+        if (request->action == StartAction::Help) {
+            // To the console it was started from; a click on its icon has none, and gets the dialog.
+            BatchReport report;
+            const std::string list = OptionList();
+            if (report.HasConsole() || !system.showMessage) {
+                report.ToConsole(list);
+            } else {
+                system.showMessage(list);
+            }
+            if (system.said) system.said(list);
+            return kBatchDone;
+        }
+        if (request->action == StartAction::Window) {
+            const std::optional<std::string> nobody =
+                NobodyToAnswer(system.session ? system.session() : SessionFacts{});
+            if (!nobody) return std::nullopt;
+            BatchReport().ToConsole(*nobody);
+            if (system.said) system.said(*nobody);
+            return kBatchRefused;
+        }
     }
-    const auto& options = std::get<BatchOptions>(parsed);
-    if (options.action == BatchOptions::Action::None) return std::nullopt;
-    return Run(system, options).Go();
+    return Run(system, parsed).Go();
 }
 
 }  // namespace regtweak

@@ -12,15 +12,15 @@ FormState LoadTargetState(Target& target) {
     return ReadState(target);
 }
 
-FormState WriteStateToTarget(Target& target, const FormState& state, const StatedSettings& stated) {
+TargetWritten WriteStateToTarget(Target& target, const FormState& state, const StatedSettings& stated) {
     StateForm source;
     source.state = state;
     // Read back from nothing, so that a setting the target will not give back shows as a difference.
     StateForm reloaded;
     std::string driveLetters;
-    const std::vector<ChosenSetting> written = WriteSettings(target, source, stated, reloaded, driveLetters);
-    if (target.SessionEffects()) TellSession(written);
-    return reloaded.state;
+    const WrittenSettings written = WriteSettings(target, source, stated, reloaded, driveLetters);
+    if (target.SessionEffects()) TellSession(written.chosen);
+    return {reloaded.state, written.overridden};
 }
 
 }  // namespace regtweak

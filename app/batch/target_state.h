@@ -3,6 +3,8 @@
 // the one read and the one write the window's loading and OK go through, and what the running session is
 // told after OK.
 
+#include <string>
+
 #include "app/targets/user_targets.h"
 #include "settings/form_state.h"
 #include "settings/stated_settings.h"
@@ -16,6 +18,10 @@ FormState LoadTargetState(Target& target);
 // told to the running session where the target is the running user's, and the target read back from a
 // window as it starts. Leaves the target open for the caller to close. Throws what OK throws; writes
 // before the failure stay, as after OK.
-FormState WriteStateToTarget(Target& target, const FormState& state, const StatedSettings& stated);
+struct TargetWritten {
+    FormState state;         // the target read back
+    std::string overridden;  // as WrittenSettings::overridden
+};
+TargetWritten WriteStateToTarget(Target& target, const FormState& state, const StatedSettings& stated);
 
 }  // namespace regtweak

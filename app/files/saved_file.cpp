@@ -9,6 +9,7 @@
 
 #include "platform/files/file_contents.h"
 #include "platform/files/folders.h"
+#include "platform/files/full_path.h"
 #include "platform/files/paths.h"
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_folder.h"
@@ -67,7 +68,7 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
         std::vector<PolicyHalf> halves;
         for (const PolicyHalf& half : {PolicyHalf{UserRegistryPol(path), PredefinedRoot::CurrentUser},
                                        PolicyHalf{MachineRegistryPol(path), PredefinedRoot::LocalMachine}}) {
-            if (GetFileAttributesW(Widen(half.path).c_str()) != INVALID_FILE_ATTRIBUTES)
+            if (GetFileAttributesW(Win32FilePath(half.path).c_str()) != INVALID_FILE_ATTRIBUTES)
                 halves.push_back(half);
         }
         if (halves.empty())
@@ -85,7 +86,7 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
     if (machine || user) {
         const std::string other =
             JoinedPath(JoinedPath(ParentOf(parent), machine ? "User" : "Machine"), LastNameOf(path));
-        if (GetFileAttributesW(Widen(other).c_str()) != INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesW(Win32FilePath(other).c_str()) != INVALID_FILE_ATTRIBUTES)
             halves.push_back({other, machine ? PredefinedRoot::CurrentUser : PredefinedRoot::LocalMachine});
     }
     return halves;

@@ -1,13 +1,9 @@
 #pragma once
-// Whose per-user settings the program works on, and how the command line names it:
-// `/user:<account>` (a name, DOMAIN\name or a SID string), `/defaultprofile`, or one of the machine's
-// local Group Policies, `/policy:all`, `/policy:nonadmins`, `/policy:admins` or `/policy:<account>`;
-// case-insensitive and also with '-'. Without any, the running user.
+// Whose per-user settings the program works on: the running user, another user's account (a name,
+// DOMAIN\name or a SID string), the default profile, or one of the machine's local Group Policies. The
+// command line names it (command_line.h).
 
-#include <span>
 #include <string>
-#include <string_view>
-#include <variant>
 
 namespace regtweak {
 
@@ -26,15 +22,5 @@ struct UserTarget {
 
     bool operator==(const UserTarget&) const = default;
 };
-
-// A command line the program refuses, with the Russian text the error box shows.
-struct CommandLineError {
-    std::string message;
-
-    bool operator==(const CommandLineError&) const = default;
-};
-
-// args are the arguments after the program's own name, UTF-8.
-std::variant<UserTarget, CommandLineError> ParseCommandLine(std::span<const std::string> args);
 
 }  // namespace regtweak

@@ -8,11 +8,17 @@
 
 namespace regtweak {
 
+// The build declares only what Windows 7 SP1 has (_WIN32_WINNT 0x0601), so that a direct call of a newer
+// function fails to compile: the types of the newer ones are written here, from their documentation,
+// instead of taken from the headers' declarations.
+using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD directoryFlags);
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND window);
+
 struct NewerSystemFunctions {
     // kernel32: Windows 8, or 7 SP1 with KB2533623, which also brings the LOAD_LIBRARY_SEARCH_* flags.
-    decltype(&::SetDefaultDllDirectories) setDefaultDllDirectories = nullptr;
+    SetDefaultDllDirectoriesFunction setDefaultDllDirectories = nullptr;
     // user32: Windows 10 version 1607.
-    decltype(&::GetDpiForWindow) getDpiForWindow = nullptr;
+    GetDpiForWindowFunction getDpiForWindow = nullptr;
     // kernel32 since Windows XP SP1, so imported: the DLL search's fallback, held here so that a test can
     // see what the fallback asks of it.
     decltype(&::SetDllDirectoryW) setDllDirectory = &::SetDllDirectoryW;

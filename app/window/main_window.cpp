@@ -337,6 +337,8 @@ void TForm1::LoadFrom(RegistryStore& store, FormState start) {
 void TForm1::Loaded(RecordingForm& form) {
     // What the other policies set is read again when a note first needs it.
     layers_.reset();
+    loadedPolicy_.reset();
+    if (const PolicyStore* policy = target_->Policy()) loadedPolicy_ = SnapshotOf(*policy, MarksOf(*this));
     for (const List list : {List::User, List::Users})
         SetCheckListThreeStates(ListOf(list), target_->Kind() == TargetKind::Policy);
     SetGroupCaption(target_->Caption());

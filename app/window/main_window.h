@@ -24,6 +24,7 @@
 #include "settings/form_port.h"
 #include "settings/form_state.h"
 #include "settings/policy_layers.h"
+#include "settings/policy_marks.h"
 
 namespace regtweak {
 
@@ -210,6 +211,9 @@ private:
     bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.
     FormState loaded_;
+    // On a policy, what its files said of each setting at that loading: OK refuses a setting another
+    // program changed since, and the pane names the entry that decides a state.
+    std::optional<PolicySnapshot> loadedPolicy_;
     // The other local policies that apply to the same people, read the first time a note needs them
     // after a loading (never before the first paint) and kept until the next loading.
     std::optional<PolicyLayers> layers_;

@@ -1,5 +1,6 @@
 // The event handlers of the window: descriptions, value editors, check toggling and the
 // allowed-programs list.
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -106,7 +107,7 @@ void TForm1::BitBtn1Click() {
     // The target is held for the write and the reload only: every box after them, the success message
     // and the error box alike, waits for its click with the target let go of. A hive that will not
     // unload is reported in place of success, and the window stays with what the user chose.
-    std::vector<ChosenSetting> written;
+    WrittenSettings written;
     {
         TargetHold hold = HoldTarget();
         // A registry takes all thirty settings; a policy writes anew only what the user changed, each
@@ -119,15 +120,18 @@ void TForm1::BitBtn1Click() {
             stated = ChangedSettings(loaded, *this);
         }
         RecordingForm reloaded(*this, FormStateOf(*this));
-        written = WriteSettings(*target_, *this, stated, reloaded, DriveLetters);
+        written = WriteSettings(*target_, *this, stated, reloaded, DriveLetters,
+                                loadedPolicy_ ? &*loadedPolicy_ : nullptr);
         Loaded(reloaded);
         hold.Release();
     }
     // The registry holds the choice now; the running shell and session are told without writing it
     // again. Another user's settings must never change the session of the administrator who runs the
     // program, nor may the administrator's own change the session of the person whose desktop it is.
-    if (target_->SessionEffects()) TellSession(written);
-    dialogs_.ShowMessage("Данные были успешно сохранены");
+    if (target_->SessionEffects()) TellSession(written.chosen);
+    dialogs_.ShowMessage(written.overridden.empty()
+                             ? std::string("Данные были успешно сохранены")
+                             : "Данные были успешно сохранены.\n\n" + written.overridden);
     Terminate();
 }
 

@@ -28,6 +28,13 @@ std::string StateNote(HWND list, int index) {
 std::string TForm1::SettingNote(List list, int index) {
     if (index < 0) return {};
     std::string note = StateNote(ListOf(list), index);
+    // A state an entry of another form decides (another program's deletion, the animation kept on) is
+    // named, so the administrator can find it in the file.
+    if (const std::size_t at = CatalogueIndexOf(list, index); loadedPolicy_ && at < kCatalogue.size()) {
+        const SettingInPolicy& said = (*loadedPolicy_)[at];
+        if (!said.ownForm && !said.decidingEntry.empty())
+            note += "\r\nЭто состояние задаёт запись файла политики " + said.decidingEntry;
+    }
     if (options_.layerMachine == nullptr) return note;
     std::string layers;
     try {

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
+#include "platform/files/full_path.h"
 #include "platform/files/in_use_retry.h"
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
@@ -30,10 +32,23 @@ std::wstring FolderOf(const std::wstring& path) {
 // Deletes the temporary file unless the rename has taken it over.
 class TemporaryFile {
 public:
+    // GetTempFileNameW takes no folder longer than MAX_PATH: the name is made here, and made new.
     explicit TemporaryFile(const std::wstring& folder) {
-        wchar_t name[MAX_PATH] = {};
-        if (GetTempFileNameW(folder.c_str(), L"rgt", 0, name) == 0) ThrowLastError();
-        path_ = name;
+        static std::atomic<unsigned> counter{0};
+        const std::wstring stem = folder + (folder.ends_with(L'\\') ? L"" : L"\\") + L"rgt" +
+                                  std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(GetTickCount());
+        for (int attempt = 0;; ++attempt) {
+            std::wstring name = stem + L"-" + std::to_wstring(++counter) + L".tmp";
+            const HANDLE made = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (made != INVALID_HANDLE_VALUE) {
+                CloseHandle(made);
+                path_ = std::move(name);
+                return;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS || attempt == 100) ThrowLastError();
+        }
     }
     ~TemporaryFile() {
         if (!path_.empty()) DeleteFileW(path_.c_str());
@@ -94,7 +109,7 @@ void WriteFileAtomically(std::string_view path, std::span<const std::uint8_t> by
 
 void WriteFileAtomicallyInPieces(std::string_view path,
                                  std::span<const std::span<const std::uint8_t>> pieces) {
-    const std::wstring target = Widen(path);
+    const std::wstring target = Win32FilePath(path);
     RefuseReadOnlyTarget(target);
     TemporaryFile temporary(FolderOf(target));
     WriteAll(temporary.Path(), pieces);
@@ -113,7 +128,7 @@ void WriteFileAtomicallyInPieces(std::string_view path,
 }
 
 void DeleteFileIfPresent(std::string_view path) {
-    const std::wstring target = Widen(path);
+    const std::wstring target = Win32FilePath(path);
     const std::uint32_t error =
         RetryWhileInUse([&]() -> std::uint32_t { return DeleteFileW(target.c_str()) ? 0 : GetLastError(); },
                         [&](std::uint32_t code) {

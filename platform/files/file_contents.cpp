@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/files/full_path.h"
 #include "platform/files/in_use_retry.h"
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
@@ -16,7 +17,7 @@ std::optional<std::vector<std::uint8_t>> ReadFileIfPresent(std::string_view path
     // Other programs may hold the file open for writing (the policy editor keeps its files open while
     // it runs); sharing everything lets the program read what is on disk now. One that shares nothing
     // (a program saving it) is waited for a moment.
-    const std::wstring wide = Widen(path);
+    const std::wstring wide = Win32FilePath(path);
     UniqueKernelHandle file;
     const std::uint32_t error = RetryWhileInUse([&]() -> std::uint32_t {
         file.reset(CreateFileW(wide.c_str(), GENERIC_READ,

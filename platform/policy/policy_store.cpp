@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/policy/policy_forms.h"
+#include "platform/policy/policy_statements.h"
 #include "platform/policy/policy_tree.h"
 #include "platform/registry/memory_store.h"
 #include "platform/registry/registry_name.h"
@@ -23,11 +24,6 @@ const std::vector<std::uint8_t>& MarkerData() {
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && FoldRegistryName(a) == FoldRegistryName(b);
-}
-
-bool IsBelowOrAt(const std::u16string& path, const std::u16string& key) {
-    return path.size() >= key.size() && path.compare(0, key.size(), key) == 0 &&
-           (path.size() == key.size() || key.empty() || path[key.size()] == u'\\');
 }
 
 }  // namespace
@@ -149,36 +145,10 @@ struct PolicyStore::Impl {
 
     bool ReadStatement(std::size_t item) const {
         const Half& half = HalfOfConst(owned[item].root);
-        if (half.tree.KeyNumber(ownedFolded[item]) == PolicyTree::kNone) return false;
-        const std::size_t key = half.tree.Find(ownedFolded[item]);
-        // Named, and then deleted with everything below it by a "**DeleteKeys" above it.
-        if (key == PolicyTree::kNone) return true;
-        const std::string_view value = owned[item].value;
-        const std::vector<std::size_t> entries = half.tree.EntriesOf(key);
-        if (value.empty()) return !entries.empty();
-        return std::any_of(entries.begin(), entries.end(), [&](std::size_t entry) {
-            const std::string name = half.file.Value(entry);
-            const std::span<const std::uint8_t> data = half.file.Data(entry);
-            const PolicyInstruction instruction = InstructionOf(name, half.file.Type(entry), data.size());
-            switch (instruction.action) {
-                case PolicyAction::SetValue:
-                case PolicyAction::SoftValue:
-                case PolicyAction::DeleteValue:
-                    return SameName(instruction.name, value);
-                case PolicyAction::DeleteAllValues:
-                    return true;
-                case PolicyAction::DeleteValues: {
-                    const std::vector<std::string> listed = ListedNames(data);
-                    return std::any_of(listed.begin(), listed.end(),
-                                       [&](const std::string& n) { return SameName(n, value); });
-                }
-                case PolicyAction::KeyOnly:
-                case PolicyAction::DeleteKeys:
-                case PolicyAction::Ignored:
-                    break;
-            }
-            return false;
-        });
+        const OwnedPolicyValue& value = owned[item];
+        if (value.value.empty()) return !EntriesActingOn(half.file, half.tree, value.key, {}).empty();
+        return ClientActionOn(half.file, half.tree, value.key, value.value).kind !=
+               ClientAction::Kind::Untouched;
     }
 
     // A deletion through the store: a value the file stated is now stated as deleted, one it did not
@@ -193,7 +163,7 @@ struct PolicyStore::Impl {
     bool OwnsKey(const Place& place) const {
         for (std::size_t i = 0; i < owned.size(); ++i) {
             if (&HalfOfConst(owned[i].root) == place.half && owned[i].value.empty() &&
-                IsBelowOrAt(place.folded, ownedFolded[i]))
+                PolicyTree::IsBelowOrAt(place.folded, ownedFolded[i]))
                 return true;
         }
         return false;
@@ -218,7 +188,8 @@ struct PolicyStore::Impl {
 
     void NoteKeyDeletion(const Place& place) {
         for (std::size_t i = 0; i < owned.size(); ++i) {
-            if (&HalfOfConst(owned[i].root) == place.half && IsBelowOrAt(ownedFolded[i], place.folded))
+            if (&HalfOfConst(owned[i].root) == place.half &&
+                PolicyTree::IsBelowOrAt(ownedFolded[i], place.folded))
                 NoteDeletion(i);
         }
     }
@@ -378,6 +349,17 @@ const PolicyFile& PolicyStore::File(PredefinedRoot root) const {
 bool PolicyStore::StatedInFile(PredefinedRoot root, std::string_view key, std::string_view value) const {
     const std::optional<std::size_t> item = impl_->OwnedItemOf(root, key, value);
     return item && impl_->StatedInFile(*item);
+}
+
+ClientAction PolicyStore::ActionOn(PredefinedRoot root, std::string_view key, std::string_view value) const {
+    const Impl::Half& half = impl_->HalfOfConst(root);
+    return ClientActionOn(half.file, half.tree, key, value);
+}
+
+std::vector<std::size_t> PolicyStore::EntriesOn(PredefinedRoot root, std::string_view key,
+                                                std::string_view value) const {
+    const Impl::Half& half = impl_->HalfOfConst(root);
+    return EntriesActingOn(half.file, half.tree, key, value);
 }
 
 void PolicyStore::SetOwnedWrite(PredefinedRoot root, std::string_view key, std::string_view value,

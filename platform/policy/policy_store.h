@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/policy/policy_file.h"
+#include "platform/policy/policy_statements.h"
 #include "platform/policy/policy_writer.h"
 #include "platform/registry/registry_store.h"
 
@@ -79,9 +80,18 @@ public:
     // The file of one root as it was read.
     const PolicyFile& File(PredefinedRoot root) const;
 
+    // What the client does with a value (key below the root) once it has processed the file as read,
+    // and which entry decides it (policy_statements.h).
+    ClientAction ActionOn(PredefinedRoot root, std::string_view key, std::string_view value) const;
+    // The entries of the file as read that act on the value (value empty: on any value of the key), in
+    // file order.
+    std::vector<std::size_t> EntriesOn(PredefinedRoot root, std::string_view key,
+                                       std::string_view value) const;
+
     // Whether the file as read says anything about an owned value (value empty: about the key owned
-    // whole), as the client would leave it: the value set, or deleted by any form, "**delvals." and
-    // "**DeleteValues" included. False for a value the program does not own.
+    // whole), as the client would leave it: the value set, or deleted by any form, "**delvals.",
+    // "**DeleteValues" and a "**DeleteKeys" of its key or one above included. False for a value the
+    // program does not own.
     bool StatedInFile(PredefinedRoot root, std::string_view key, std::string_view value) const;
     // How Write() treats an owned value from now on. A call through the store interface that sets an
     // owned value makes it Stated; one that deletes it makes it Stated when the file stated it, and

@@ -79,6 +79,11 @@ std::u16string PolicyTree::FoldedPath(std::string_view path) {
     return folded;
 }
 
+bool PolicyTree::IsBelowOrAt(std::u16string_view path, std::u16string_view key) {
+    return path.size() >= key.size() && path.substr(0, key.size()) == key &&
+           (path.size() == key.size() || key.empty() || path[key.size()] == u'\\');
+}
+
 PolicyTree::PolicyTree(const PolicyFile& file) : file_(file) {
     keys_.emplace_back();
     folded_.push_back(&numbers_.emplace(std::u16string(), 0).first->first);

@@ -50,6 +50,8 @@ public:
 
     // A key's path folded the way the tree stores it: names folded, empty ones skipped.
     static std::u16string FoldedPath(std::string_view path);
+    // Whether the folded path is key or a key below it.
+    static bool IsBelowOrAt(std::u16string_view path, std::u16string_view key);
 
 private:
     struct Key {

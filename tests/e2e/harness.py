@@ -330,6 +330,18 @@ class Session:
             self.end_program(program)
         check(status == 2, f"exit status {status} for {list(args)}, expected 2")
 
+    def refused_options(self, *args, naming=()):
+        """Runs the program with a command line it refuses: exit status 2, the reason and the list of
+        options on its output, each of naming among them, and neither a window nor a box meanwhile or after.
+        Returns the output."""
+        status, out, _ = self.wine(self.exe, *args)
+        check(not self.tool_ok("wait-window", MAIN_TITLE, "0"), f"a window is open after {list(args)}")
+        check(not self.tool_ok("wait-window", APP_TITLE, "0"), f"a message box is open after {list(args)}")
+        check(status == 2, f"exit status {status} for {list(args)}, expected 2: {out!r}")
+        for part in [*naming, "/apply:<файл> — ", "/help — "]:
+            check(part in out, f"the output for {list(args)} does not name {part!r}: {out!r}")
+        return out
+
     def confirm_saved(self, program):
         """After OK: the success message shows, its OK ends the program; returns the exit status."""
         check(self.tool_ok("message-box", APP_TITLE, "60"), "no success message appeared")

@@ -14,6 +14,10 @@ layers: with "Все пользователи" restricting the Run command, the 
   and a setting stepped on to "Отключено" is written as its deletion; "Все пользователи" stays as it was.
 damaged: a policy file that is not one is refused (error box naming the file and the byte, status 2) and
   stays byte for byte as it was.
+client-acts: "MinAnimate" = "1" (the animation kept on) in the non-administrators' policy shows as
+  "Отключено", never "Не задано", and one step to "Не задано" and OK remove that entry alone; then, with
+  the program list loaded at "1=a.exe", another program adds "2=c.exe" while the window changes the same
+  setting: OK refuses, naming the setting, and the other program's file stays as it wrote it.
 other-layers: with "NoRun" set by the computer policy, the running user's window and the
   non-administrators' policy each name that policy in the description pane under "NoRun"'s description,
   the running user's adding that the change made there does not stick.
@@ -354,8 +358,57 @@ def layers(session, policies):
     check(not os.path.exists(policies.path("GroupPolicy", "gpt.ini")), "the computer policy's gpt.ini was made")
 
 
+MIN_ANIMATE_INDEX = 28
+PROGRAM_LIST_INDEX = 15
+METRICS = r"Control Panel\Desktop\WindowMetrics"
+PROGRAM_LIST_CAPTION = "Ограничение списка программ, которые пользователи могут запускать (Windows 9x и NT)"
+
+
+def program_list(*programs):
+    listed = [entry(EXPLORER + r"\RestrictRun", str(i + 1), REG_SZ, path) for i, path in enumerate(programs)]
+    return pol(entry(EXPLORER, "RestrictRun", REG_DWORD, 1), entry(EXPLORER + r"\RestrictRun", "**delvals.", REG_SZ, " "),
+               *listed)
+
+
+def step_item(session, window, item, mark):
+    session.select_item(window, USER_LIST, item)
+    session.press_keys("space")
+    return session.wait_texts(f"item {item} stepped to {mark}", lambda t: t.marks(USER_LIST)[item] == mark)
+
+
+def client_acts(session, policies):
+    file = ("GroupPolicyUsers", NON_ADMINS, "User", "Registry.pol")
+    policies.plant(pol(OTHER_PROGRAM, entry(METRICS, "MinAnimate", REG_SZ, "1")), *file)
+    with session.registry_restored():
+        with session.running_program("/policy:nonadmins") as program:
+            window = session.texts()
+            shown = window.marks(USER_LIST)[MIN_ANIMATE_INDEX]
+            check(shown == 0, f"MinAnimate = \"1\" shows as {shown}, expected 0 (Отключено)")
+            step_item(session, window, MIN_ANIMATE_INDEX, 2)
+            session.press_keys("Return")
+            status = session.confirm_saved(program)
+        check(status == 0, f"exit status {status}, expected 0")
+        check(policies.read(*file) == pol(OTHER_PROGRAM),
+              f"\"Не задано\" left {[e[:2] for e in parse(policies.read(*file))]}")
+
+        policies.plant(program_list("a.exe"), *file)
+        changed = program_list("a.exe", "c.exe")
+        with session.running_program("/policy:nonadmins") as program:
+            window = session.texts()
+            check(window.marks(USER_LIST)[PROGRAM_LIST_INDEX] == 1, "the program list is not shown as on")
+            policies.plant(changed, *file)  # another program, while the window is open
+            step_item(session, window, PROGRAM_LIST_INDEX, 0)
+            session.press_keys("Return")
+            check(session.tool_ok("message-box", harness.APP_TITLE, "60"), "OK showed nothing")
+            text = session.tool("message-box", harness.APP_TITLE, "0")
+            check(f'Параметр "{PROGRAM_LIST_CAPTION}" изменён в файле политики другой программой' in text and
+                  "Ничего не записано" in text, f"OK does not refuse naming the setting: {text!r}")
+            harness.wait_until("the refusal's OK", lambda: session.tool_ok("press-button", harness.APP_TITLE, "OK"))
+        check(policies.read(*file) == changed, "OK wrote over the other program's change")
+
+
 CASES = {"planted": planted, "fresh": fresh, "damaged": damaged, "account": account, "utf16": utf16,
-         "layers": layers, "other-layers": other_layers}
+         "layers": layers, "other-layers": other_layers, "client-acts": client_acts}
 
 
 def run(session, *names):

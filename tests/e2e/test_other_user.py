@@ -11,8 +11,9 @@ hive-files: `/user:<SID>` of a profile that is not loaded, and `/defaultprofile`
   same profile is refused and says why.
 own-name: `/user:<own name>` works on the running user as a start without options does.
 refused: an unknown account, the system account (SY, S-1-5-18), a group, a profile without its NTUSER.DAT,
-  a logged-on user's mandatory profile, a policy and a user at once, and an unknown option: the error box, exit
-  status 2, no window and nothing written.
+  a logged-on user's mandatory profile: the error box, exit status 2, no window and nothing written; a
+  policy and a user at once, and an unknown option: the reason on the console, exit status 2, no window, no
+  box and nothing written.
 chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
   asks first, then the window shows that user's settings.
 names: a mutex of the program's old name ("Global\\RegTweak_Default"), made and held beforehand by another
@@ -237,13 +238,14 @@ def refused(session, profiles):
                  (["/user:SY"], ['"SY"', not_a_user]),
                  (["/user:S-1-5-18"], ['"S-1-5-18"', not_a_user]),
                  (["/user:Administrators"], ['"Administrators"', not_a_user]),
-                 # Another target on the same command line.
-                 (["/policy:all", "/user:" + LOGGED_ON], ["/policy:all"]),
                  (["-user:" + UNLOADED], [UNLOADED, "NTUSER.DAT"]),
-                 (["/user:" + LOGGED_ON, "/quiet"], ["/quiet"]),
                  (["/user:" + KIOSK], [KIOSK, "обязательным профилем"])]
         for args, named in cases:
             session.refused_start(*args, naming=named)
+        # A command line the program cannot read is said on the console, never in a box.
+        for args, named in [(["/policy:all", "/user:" + LOGGED_ON], ["/policy:all", "только одного"]),
+                            (["/user:" + LOGGED_ON, "/quiet"], ['"/quiet"', "Неизвестный параметр"])]:
+            session.refused_options(*args, naming=named)
         after = session.export([kiosk_root, PROFILE_LIST, *harness.TREES])
         check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
         check(mounts(session) == mounted_before, "a hive stays mounted")

@@ -5,7 +5,8 @@ classroom: a classroom's state saved from the running user with `/save` as a .re
   policy's window shows the same marks. `/save` of that policy into a folder, a change, then `/apply` of
   the saved folder gives the policy's entries back as they were.
 bad-line: a file with one malformed line is refused with status 2 and the line's number on the console,
-  and neither the registry nor any policy changes.
+  and neither the registry nor any policy changes; so is a misspelt option (`/aply:`), with the list of
+  options after its reason; `/?` prints that list with status 0. None of them opens a window or a box.
 menu: "Загрузить из файла..." in the system menu opens the real open dialog; the chosen file's state shows
   in the window and nothing is written; Esc leaves the registry as it was.
 menu-policy: the same file loaded into a local policy's window shows its deletion as "Отключено" and what
@@ -110,6 +111,12 @@ def bad_line(session, folder):
                 status, out = run_without_window(session, "/apply:" + windows_path(bad), *target)
                 check(status == 2, f"exit status {status}, expected 2: {out}")
                 check("строка 5" in out and "bad.reg" in out, f"the console does not name the file and line: {out!r}")
+            session.refused_options("/aply:" + windows_path(bad), "/policy:nonadmins",
+                                    naming=["/aply:", "может быть, /apply?"])
+            status, out = run_without_window(session, "/?")
+            check(status == 0, f"/? ended with {status}: {out}")
+            for line in ["/user:<учётная запись> — ", "/restore:<файл> — ", "/log:<файл> — ", "Код завершения: 0"]:
+                check(line in out, f"/? does not list {line!r}: {out!r}")
             after = session.export()
             check(after == before, "the registry changed:\n" + harness.describe_difference(before, after))
         check(not os.path.exists(policies.path("GroupPolicyUsers")), "a policy folder was made for a refused file")

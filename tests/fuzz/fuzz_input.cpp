@@ -1,9 +1,6 @@
 #include "tests/fuzz/fuzz_input.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -285,16 +282,6 @@ std::optional<InjectedFault> ChooseFault(FuzzedDataProvider& input) {
     const Status error = input.PickValueInArray(
         {kAccessDenied, kFileNotFound, kBadKey, kOutOfMemory, kNotEnoughMemory, kKeyDeleted, kInvalidHandle});
     return InjectedFault{call, error};
-}
-
-void KeepViolation(std::string_view name, std::uint64_t number, const std::uint8_t* data, std::size_t size,
-                   const std::string& what) {
-    if (number <= 20) std::fprintf(stderr, "VIOLATION: %s\n", what.c_str());
-    if (const char* dir = std::getenv("REGTWEAK_FUZZ_VIOLATIONS")) {
-        std::ofstream out(std::string(dir) + "/" + std::string(name) + "-" + std::to_string(number),
-                          std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
 }
 
 }  // namespace regtweak::fuzz

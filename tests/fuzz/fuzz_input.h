@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/registry/memory_store.h"
 #include "tests/settings/fake_form.h"
@@ -53,10 +52,5 @@ std::optional<InjectedFault> ChooseFault(FuzzedDataProvider& input);
 
 // Valid UTF-8 without a zero character: what a window's text can hold, pasted garbage included.
 std::string WindowText(FuzzedDataProvider& input, Reach& reach);
-
-// A broken rule: the first twenty are printed, and the input is kept in $REGTWEAK_FUZZ_VIOLATIONS as
-// <name>-<number>, for scripts/fuzz to name.
-void KeepViolation(std::string_view name, std::uint64_t number, const std::uint8_t* data, std::size_t size,
-                   const std::string& what);
 
 }  // namespace regtweak::fuzz

@@ -6,17 +6,13 @@
 //  - a failed apply throws, names the setting it stopped at, leaves the window alone and touches no
 //    setting after that one;
 //  - every key handle opened is closed again.
-// A broken rule is counted and reported without stopping the run, and the input is kept, so a long run
-// finds every kind of break; a crash stops it, as libFuzzer does.
+// Broken rules are counted and reported as every fuzzer does (tests/fuzz/broken_rule.h).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -24,6 +20,7 @@
 #include "platform/registry/memory_store.h"
 #include "settings/apply_settings.h"
 #include "settings/load_settings.h"
+#include "tests/fuzz/broken_rule.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/store_image.h"
 
@@ -34,47 +31,18 @@ using testing::FakeForm;
 using testing::FormState;
 using testing::StoreImage;
 
-struct Tally {
-    std::uint64_t states = 0;
-    std::uint64_t violations = 0;
-    std::uint64_t appliesFailed = 0;
-    std::uint64_t huge = 0;  // states that held one thing far larger than anyone keeps
-    ~Tally() {
-        std::fprintf(
-            stderr,
-            "regtweak-fuzz: states tried %llu, violations %llu, applies that failed %llu, huge %llu\n",
-            static_cast<unsigned long long>(states), static_cast<unsigned long long>(violations),
-            static_cast<unsigned long long>(appliesFailed), static_cast<unsigned long long>(huge));
-    }
-};
-Tally tally;
+// Huge: states that held one thing far larger than anyone keeps.
+enum Count : std::size_t { kAppliesFailed, kHuge };
+FuzzTally tally("load-apply", {"applies that failed", "huge"});
 
-class Run {
-public:
-    Run(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+void Violation(const std::string& what) {
+    tally.BrokenRule(what);
+}
 
-    void Violation(const std::string& what) {
-        ++tally.violations;
-        if (tally.violations <= 20) std::fprintf(stderr, "VIOLATION: %s\n", what.c_str());
-        if (saved_) return;
-        saved_ = true;
-        if (const char* dir = std::getenv("REGTWEAK_FUZZ_VIOLATIONS")) {
-            std::ofstream out(std::string(dir) + "/violation-" + std::to_string(tally.violations),
-                              std::ios::binary);
-            out.write(reinterpret_cast<const char*>(data_), static_cast<std::streamsize>(size_));
-        }
-    }
-
-    void ExpectNoChangesOutside(const StoreImage& before, const StoreImage& after, const char* phase) {
-        for (const std::string& change : testing::ChangesOutsideSettings(before, after))
-            Violation(std::string(phase) + " changed " + change);
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    bool saved_ = false;
-};
+void ExpectNoChangesOutside(const StoreImage& before, const StoreImage& after, const char* phase) {
+    for (const std::string& change : testing::ChangesOutsideSettings(before, after))
+        Violation(std::string(phase) + " changed " + change);
+}
 
 void InstallFault(MemoryStore& store, const std::optional<InjectedFault>& fault) {
     if (!fault) {
@@ -120,7 +88,6 @@ std::optional<std::size_t> FailedPosition(const std::exception& e, bool rangeErr
 }
 
 void CheckOneState(const std::uint8_t* data, std::size_t size) {
-    Run run(data, size);
     FuzzedDataProvider input(data, size);
     Reach reach = Reach::Of(data, size);
     MemoryStore store;
@@ -138,18 +105,18 @@ void CheckOneState(const std::uint8_t* data, std::size_t size) {
     try {
         registry.emplace(LoadSettings(form, store, "Администратор", driveLetters));
     } catch (const std::exception& e) {
-        run.Violation(std::string("loading threw: ") + e.what());
+        Violation(std::string("loading threw: ") + e.what());
         return;
     }
     store.SetFaultHook(nullptr);
     form.programCapacity.reset();
     const StoreImage loaded = testing::ImageOf(store);
-    run.ExpectNoChangesOutside(original, loaded, "loading");
+    ExpectNoChangesOutside(original, loaded, "loading");
     for (const auto& [path, values] : original)
-        if (loaded.at(path) != values) run.Violation("loading changed a value in " + path);
+        if (loaded.at(path) != values) Violation("loading changed a value in " + path);
 
     EditWindow(input, reach, form);
-    if (reach.Taken()) ++tally.huge;
+    if (reach.Taken()) tally.Count(kHuge);
     const FormState window = form.State();
     InstallFault(store, applyFault);
     bool failed = false;
@@ -160,39 +127,38 @@ void CheckOneState(const std::uint8_t* data, std::size_t size) {
     } catch (const std::exception& e) {
         afterApply = testing::ImageOf(store);
         failed = true;
-        ++tally.appliesFailed;
+        tally.Count(kAppliesFailed);
         const bool rangeError = dynamic_cast<const ERangeError*>(&e) != nullptr;
         if (!rangeError && !dynamic_cast<const ERegistryException*>(&e))
-            run.Violation(std::string("apply threw an unexpected exception: ") + e.what());
+            Violation(std::string("apply threw an unexpected exception: ") + e.what());
         if (rangeError && (std::string_view(e.what()) != "Range check error" || !window.user[3] ||
                            OnlyLetters(window.driveLetters)))
-            run.Violation(std::string("a range error without a non-letter in a set drive-letter box: ") +
-                          e.what());
+            Violation(std::string("a range error without a non-letter in a set drive-letter box: ") +
+                      e.what());
         const auto position = FailedPosition(e, rangeError);
         if (!position) {
-            run.Violation(std::string("apply failed naming no setting: ") + e.what());
+            Violation(std::string("apply failed naming no setting: ") + e.what());
         } else {
             const Setting& stopped = kCatalogue[*position];
-            if (!form.Mark(stopped))
-                run.Violation("apply failed at a cleared setting: " + std::string(e.what()));
+            if (!form.Mark(stopped)) Violation("apply failed at a cleared setting: " + std::string(e.what()));
             // Applying never creates the desktop keys: a set setting there stops the write when they are
             // missing.
             const KeyPath& key = KeyPathOf(stopped.key);
             const bool keyMissing =
                 !key.createdByApplying && !loaded.contains(testing::FoldAscii(testing::FullPath(key.id)));
             if (!rangeError && !applyFault && !facts.accessDenied && !keyMissing)
-                run.Violation(std::string("apply failed with nothing in its way: ") + e.what());
+                Violation(std::string("apply failed with nothing in its way: ") + e.what());
             if (!rangeError && window.user[3] && !OnlyLetters(window.driveLetters) && *position > 3)
-                run.Violation("apply went past a bad drive-letter box");
+                Violation("apply went past a bad drive-letter box");
             for (const std::string& touched : testing::SettingsTouchedFrom(*position + 1, loaded, afterApply))
-                run.Violation("a failed apply touched " + touched + " after " + std::string(stopped.value));
+                Violation("a failed apply touched " + touched + " after " + std::string(stopped.value));
         }
     }
     store.SetFaultHook(nullptr);
     if (!failed && window.user[3] && !OnlyLetters(window.driveLetters))
-        run.Violation("apply stored a drive-letter box holding a non-letter");
-    if (form.State() != window) run.Violation("apply changed the window");
-    run.ExpectNoChangesOutside(loaded, afterApply, "applying");
+        Violation("apply stored a drive-letter box holding a non-letter");
+    if (form.State() != window) Violation("apply changed the window");
+    ExpectNoChangesOutside(loaded, afterApply, "applying");
 
     if (!failed && !applyFault) {
         FakeForm reloaded;
@@ -204,21 +170,21 @@ void CheckOneState(const std::uint8_t* data, std::size_t size) {
             testing::PrintTo(reloaded.State(), &shown);
             shown << " instead of ";
             testing::PrintTo(ExpectedReload(window), &shown);
-            run.Violation("the second load shows " + shown.str().substr(0, 2000));
+            Violation("the second load shows " + shown.str().substr(0, 2000));
         }
-        if (testing::ImageOf(store) != afterApply) run.Violation("the second load changed the registry");
+        if (testing::ImageOf(store) != afterApply) Violation("the second load changed the registry");
     }
     registry.reset();
     const bool closeFaulted = (loadFault || applyFault);  // a refused close leaves its handle behind
     if (!closeFaulted && store.OpenHandleCount() != 0)
-        run.Violation(std::to_string(store.OpenHandleCount()) + " key handles left open");
+        Violation(std::to_string(store.OpenHandleCount()) + " key handles left open");
 }
 
 }  // namespace
 }  // namespace regtweak::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ++regtweak::fuzz::tally.states;
+    regtweak::fuzz::tally.StartState(data, size);
     regtweak::fuzz::CheckOneState(data, size);
     return 0;
 }

@@ -5,20 +5,19 @@
 //  - a file that is not a policy file is refused naming it and a byte inside it, before anything is
 //    decided, so nothing is written;
 //  - a file read whole writes back byte for byte;
-//  - loading never throws and shows what a memory store filled with the file's values shows;
+//  - loading never throws and shows what a memory store filled with the file's values shows, and the
+//    client's action on each of the program's values (policy_statements.h) is the value that store holds;
 //  - after OK every entry outside the program's keys is still there, in order and byte for byte, the
 //    program's own follow them, both files read again, and loading them shows the window;
 //  - a gpt.ini (single bytes, or UTF-16LE with its mark) is refused or updated in its own encoding, and a
 //    second update lists the registry extension no second time.
-// Broken rules are counted and reported as the load-and-apply fuzzer does.
+// Broken rules are counted and reported as every fuzzer does (tests/fuzz/broken_rule.h).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -42,6 +41,7 @@
 #include "settings/pol_export.h"
 #include "settings/policy_marks.h"
 #include "settings/policy_values.h"
+#include "tests/fuzz/broken_rule.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace regtweak::fuzz {
@@ -51,22 +51,11 @@ using testing::FakeForm;
 using testing::FormState;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Tally {
-    std::uint64_t states = 0;
-    std::uint64_t violations = 0;
-    std::uint64_t refused = 0;
-    std::uint64_t oks = 0;  // states that reached OK on the policy
-    ~Tally() {
-        std::fprintf(stderr,
-                     "regtweak-fuzz: states tried %llu, violations %llu, files refused %llu, OKs %llu\n",
-                     static_cast<unsigned long long>(states), static_cast<unsigned long long>(violations),
-                     static_cast<unsigned long long>(refused), static_cast<unsigned long long>(oks));
-    }
-};
-Tally tally;
+enum Count : std::size_t { kRefused, kOks };  // OKs: states that reached OK on the policy
+FuzzTally tally("policy", {"files refused", "OKs"});
 
-void Violation(const std::uint8_t* data, std::size_t size, const std::string& what) {
-    KeepViolation("policy-violation", ++tally.violations, data, size, what);
+void Violation(const std::string& what) {
+    tally.BrokenRule(what);
 }
 
 // The special forms, mixed among a key's values.
@@ -234,8 +223,7 @@ void AllowSoftOutside(const PolicyDocument& user, const PolicyDocument& machine,
     expected = wanted.State();
 }
 
-void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider& input, Reach& reach) {
-    const auto violation = [&](const std::string& what) { Violation(data, size, what); };
+void CheckPolicy(FuzzedDataProvider& input, Reach& reach) {
     const auto mode = input.ConsumeIntegral<std::uint8_t>();
     Bytes user;
     Bytes machine;
@@ -263,7 +251,7 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
     try {
         writes = ExportIntoPolicyFiles({"U\\Registry.pol", user}, {"M\\Registry.pol", machine}, chosen);
     } catch (const std::runtime_error& e) {
-        ++tally.refused;
+        tally.Count(kRefused);
         const std::string message = e.what();
         bool named = false;
         for (const auto& [path, bytes] :
@@ -271,20 +259,20 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
             try {
                 ReadPolicy(*bytes);
             } catch (const PolicyReadError& error) {
-                if (error.offset > bytes->size()) violation("a refusal beyond the end of the file");
+                if (error.offset > bytes->size()) Violation("a refusal beyond the end of the file");
                 named = message.find(path) != std::string::npos &&
                         message.find("на байте " + std::to_string(error.offset) + " ") != std::string::npos;
                 break;
             }
         }
-        if (!named) violation("a refusal that names no damaged file and its byte: " + message);
+        if (!named) Violation("a refusal that names no damaged file and its byte: " + message);
         return;
     }
     const PolicyDocument userDoc = ReadPolicy(user);
     const PolicyDocument machineDoc = ReadPolicy(machine);
-    if (!user.empty() && WritePolicy(userDoc) != user) violation("a file read whole does not write back");
+    if (!user.empty() && WritePolicy(userDoc) != user) Violation("a file read whole does not write back");
     if (!machine.empty() && WritePolicy(machineDoc) != machine)
-        violation("a file read whole does not write back");
+        Violation("a file read whole does not write back");
 
     // Loading through the store shows what a memory store filled at once shows.
     PolicyStore store(PolicyFile::Read(user), PolicyFile::Read(machine), Owned());
@@ -293,12 +281,23 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
     FillEagerly(store.File(PredefinedRoot::LocalMachine), "HKLM", eager);
     for (const OwnedPolicyValue& owned : Owned())
         eager.PutKey((owned.root == PredefinedRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + owned.key);
+    // The one reader's answer for each of the program's values agrees with the view loading reads.
+    for (const OwnedPolicyValue& owned : Owned()) {
+        if (owned.value.empty()) continue;
+        const std::string path =
+            (owned.root == PredefinedRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + owned.key;
+        const std::optional<StoredValue> value = eager.GetValue(path, owned.value);
+        const ClientAction action = store.ActionOn(owned.root, owned.key, owned.value);
+        const bool set = action.kind == ClientAction::Kind::Set;
+        if (set != value.has_value() || (set && (action.type != value->type || action.data != value->data)))
+            Violation("the client's action on " + owned.value + " differs from the view loading reads");
+    }
     FormState shown;
     try {
         shown = Loaded(store);
-        if (shown != Loaded(eager)) violation("the policy store loads otherwise than a filled memory store");
+        if (shown != Loaded(eager)) Violation("the policy store loads otherwise than a filled memory store");
     } catch (const std::exception& e) {
-        violation(std::string("loading threw: ") + e.what());
+        Violation(std::string("loading threw: ") + e.what());
         return;
     }
 
@@ -315,23 +314,23 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
         rewrite.fill(true);
         StatePolicySettings(store, MarksOf(window), rewrite);
     } catch (const std::exception& e) {
-        violation(std::string("OK on a policy failed: ") + e.what());
+        Violation(std::string("OK on a policy failed: ") + e.what());
         return;
     }
-    ++tally.oks;
+    tally.Count(kOks);
     Bytes userWritten = store.Write(PredefinedRoot::CurrentUser).file.Bytes();
     Bytes machineWritten = store.Write(PredefinedRoot::LocalMachine).file.Bytes();
     if (writes.user && writes.user->Bytes() != userWritten)
-        violation("the export and OK wrote different user files");
+        Violation("the export and OK wrote different user files");
     try {
         const PolicyDocument userAfter = ReadPolicy(userWritten);
         const PolicyDocument machineAfter = ReadPolicy(machineWritten);
         if (const std::string lost = CheckKept(userDoc, userAfter, PredefinedRoot::CurrentUser);
             !lost.empty())
-            violation("user file: " + lost);
+            Violation("user file: " + lost);
         if (const std::string lost = CheckKept(machineDoc, machineAfter, PredefinedRoot::LocalMachine);
             !lost.empty())
-            violation("machine file: " + lost);
+            Violation("machine file: " + lost);
         PolicyStore reread(PolicyFile::Read(std::move(userWritten)),
                            PolicyFile::Read(std::move(machineWritten)), Owned());
         FormState again = Loaded(reread, window.State());
@@ -343,10 +342,10 @@ void CheckPolicy(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
             testing::PrintTo(again, &shown);
             shown << " instead of ";
             testing::PrintTo(expected, &shown);
-            violation("loading what OK wrote shows " + shown.str().substr(0, 2000));
+            Violation("loading what OK wrote shows " + shown.str().substr(0, 2000));
         }
     } catch (const PolicyReadError& e) {
-        violation(std::string("OK wrote a file that does not read: ") + e.what());
+        Violation(std::string("OK wrote a file that does not read: ") + e.what());
     }
 }
 
@@ -383,28 +382,28 @@ std::size_t ExtensionCount(const std::vector<std::uint8_t>& bytes) {
     return n;
 }
 
-void CheckGptIni(const std::uint8_t* data, std::size_t size, FuzzedDataProvider& input) {
+void CheckGptIni(FuzzedDataProvider& input) {
     const PolicyHalves halves{input.ConsumeBool(), input.ConsumeBool()};
     const std::vector<std::uint8_t> file = GptIniFileOf(input);
     std::vector<std::uint8_t> once;
     try {
         once = UpdateGptIniFile(file, halves);
     } catch (const GptIniError& e) {
-        if (e.line == 0) Violation(data, size, "a gpt.ini refused at no line");
+        if (e.line == 0) Violation("a gpt.ini refused at no line");
         return;
     }
     if (!halves.user && !halves.machine) {
-        if (once != file) Violation(data, size, "a gpt.ini changed with nothing written");
+        if (once != file) Violation("a gpt.ini changed with nothing written");
         return;
     }
     if (IsUtf16File(file) != IsUtf16File(once) || (IsUtf16File(once) && once.size() % 2 != 0))
-        Violation(data, size, "a gpt.ini changed its encoding");
+        Violation("a gpt.ini changed its encoding");
     try {
         const std::vector<std::uint8_t> twice = UpdateGptIniFile(once, halves);
         if (ExtensionCount(twice) != ExtensionCount(once))
-            Violation(data, size, "a second gpt.ini update listed the extension again");
+            Violation("a second gpt.ini update listed the extension again");
     } catch (const GptIniError& e) {
-        Violation(data, size, std::string("a gpt.ini the program wrote does not read: ") + e.what());
+        Violation(std::string("a gpt.ini the program wrote does not read: ") + e.what());
     }
 }
 
@@ -412,13 +411,13 @@ void CheckGptIni(const std::uint8_t* data, std::size_t size, FuzzedDataProvider&
 }  // namespace regtweak::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ++regtweak::fuzz::tally.states;
+    regtweak::fuzz::tally.StartState(data, size);
     FuzzedDataProvider input(data, size);
     regtweak::fuzz::Reach reach = regtweak::fuzz::Reach::Of(data, size);
     if (input.ConsumeIntegralInRange(0, 7) == 0) {
-        regtweak::fuzz::CheckGptIni(data, size, input);
+        regtweak::fuzz::CheckGptIni(input);
     } else {
-        regtweak::fuzz::CheckPolicy(data, size, input, reach);
+        regtweak::fuzz::CheckPolicy(input, reach);
     }
     return 0;
 }

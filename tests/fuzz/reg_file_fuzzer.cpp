@@ -5,13 +5,11 @@
 //  - a refused file changes nothing in the window;
 //  - a file taken gives a state that, saved as a .reg file or as Registry.pol files and loaded again, is
 //    the same state.
-// Broken rules are counted and reported as the other fuzzers do.
+// Broken rules are counted and reported as every fuzzer does (tests/fuzz/broken_rule.h).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "settings/form_state.h"
 #include "settings/pol_export.h"
 #include "settings/reg_export.h"
+#include "tests/fuzz/broken_rule.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace regtweak::fuzz {
@@ -31,22 +30,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Tally {
-    std::uint64_t states = 0;
-    std::uint64_t violations = 0;
-    std::uint64_t refused = 0;
-    std::uint64_t taken = 0;
-    ~Tally() {
-        std::fprintf(stderr,
-                     "regtweak-fuzz: states tried %llu, violations %llu, files refused %llu, taken %llu\n",
-                     static_cast<unsigned long long>(states), static_cast<unsigned long long>(violations),
-                     static_cast<unsigned long long>(refused), static_cast<unsigned long long>(taken));
-    }
-};
-Tally tally;
+enum Count : std::size_t { kRefused, kTaken };
+FuzzTally tally("reg-file", {"files refused", "taken"});
 
-void Violation(const std::uint8_t* data, std::size_t size, const std::string& what) {
-    KeepViolation("reg-file-violation", ++tally.violations, data, size, what);
+void Violation(const std::string& what) {
+    tally.BrokenRule(what);
 }
 
 // Windows-1252 is not needed to find faults: each byte is the code point of the same number.
@@ -167,20 +155,20 @@ void Check(const std::uint8_t* data, std::size_t size) {
     try {
         statements = ReadRegFile(file, &Latin1);
     } catch (const RegFileError&) {
-        ++tally.refused;
+        tally.Count(kRefused);
         return;
     }
     try {
         PutFileIntoForm(statements, kind, form);
     } catch (const FileStatementError&) {
-        ++tally.refused;
-        if (form.state != before) Violation(data, size, "a refused file changed the window");
+        tally.Count(kRefused);
+        if (form.state != before) Violation("a refused file changed the window");
         return;
     }
     // Taken: the file's state is what it gives a window as it starts.
     form.state = FormState();
     PutFileIntoForm(statements, kind, form);
-    ++tally.taken;
+    tally.Count(kTaken);
     // The state saved and loaded again, as a .reg file (a policy's "Не задано" is what the file leaves
     // out) and as the two Registry.pol files.
     std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
@@ -194,14 +182,13 @@ void Check(const std::uint8_t* data, std::size_t size) {
         pol.insert(pol.end(), machine.begin(), machine.end());
         StateForm fromPol;
         PutFileIntoForm(pol, kind, fromPol);
-        if (fromPol.state != form.state)
-            Violation(data, size, "a file's state saved as Registry.pol files differs");
+        if (fromPol.state != form.state) Violation("a file's state saved as Registry.pol files differs");
         std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
         StateForm fromReg;
         PutFileIntoForm(ReadRegFile(RegFileBytes(chosen)), kind, fromReg);
-        if (fromReg.state != form.state) Violation(data, size, "a file's state saved as a .reg file differs");
+        if (fromReg.state != form.state) Violation("a file's state saved as a .reg file differs");
     } catch (const std::exception& e) {
-        Violation(data, size, std::string("a file's state saved is refused: ") + e.what());
+        Violation(std::string("a file's state saved is refused: ") + e.what());
     }
 }
 
@@ -209,7 +196,7 @@ void Check(const std::uint8_t* data, std::size_t size) {
 }  // namespace regtweak::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ++regtweak::fuzz::tally.states;
+    regtweak::fuzz::tally.StartState(data, size);
     regtweak::fuzz::Check(data, size);
     return 0;
 }

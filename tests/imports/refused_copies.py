@@ -5,8 +5,8 @@ already had, has stopped reading that part of the file.
 
     tests/imports/refused_copies.py BAD_EXE
 
-The copies are made here from the PE format itself (Microsoft's "PE Format" page), not through the
-check's own reading of it, and are deleted afterwards."""
+The copies are made here from the PE format itself (Microsoft's "PE Format" page), not through pefile,
+which the check reads the file with, and are deleted afterwards."""
 
 import pathlib
 import struct
@@ -101,7 +101,8 @@ COPIES = [
         "uxtheme.dll OpenThemeDataForDpi (delay-loaded): not in Windows 7 SP1",
         "functions imported, fewer than the",
     ]),
-    ("truncated inside its import table", truncated, ["cannot be read as a 64-bit PE image", "past the end of the file"]),
+    ("truncated inside its import table", truncated, [
+        "cannot be read as a 64-bit PE image", 'Corrupt header "IMAGE_IMPORT_DESCRIPTOR"']),
     ("import directory zeroed", zeroed_import_directory, ["no import table"]),
     ("subsystem version 6.2", subsystem_6_2, ["MajorSubsystemVersion.MinorSubsystemVersion = 6.2: newer than Windows 7"]),
     ("an API set imported", api_set_import, [f"{API_SET.decode()}: not a Windows 7 system DLL"]),
@@ -120,7 +121,8 @@ def main():
         for label, make, reasons in COPIES:
             copy = pathlib.Path(scratch) / f"{label.replace(' ', '_')}.exe"
             copy.write_bytes(make(data, layout))
-            result = subprocess.run([sys.executable, str(CHECK), str(copy)], capture_output=True, text=True)
+            # The check runs on the system python, which carries Debian's pefile.
+            result = subprocess.run([str(CHECK), str(copy)], capture_output=True, text=True)
             output = result.stdout + result.stderr
             missing = [r for r in reasons if r not in output]
             if result.returncode == 0 or missing:

@@ -280,10 +280,17 @@ TEST(PolicyStoreStatements, WhatAFileStatesAboutAnOwnedValue) {
         {"every value of the key deleted", {{mine, u"**delvals.", kSz, Marker()}}, true, false},
         {"the value listed for deletion", {{mine, u"**DeleteValues", kSz, Sz(u"A; Flag")}}, true, false},
         {"another value listed for deletion", {{mine, u"**DeleteValues", kSz, Sz(u"A;Flags")}}, false, false},
+        // The client deletes the key with everything below it, the list's key included.
         {"the key deleted from above",
          {{mine, u"Flag", kDword, Dword(1)}, {u"Software\\Policies", u"**DeleteKeys", kSz, Sz(u"Mine")}},
          true,
-         false},
+         true},
+        {"the key deleted from above, never named itself",
+         {{u"Software\\Policies", u"**DeleteKeys", kSz, Sz(u"Other;Mine ")}},
+         true,
+         true},
+        {"a key beside it deleted", {{u"Software\\Policies", u"**DeleteKeys", kSz, Sz(u"Min")}}, false, false},
+        {"a key below it deleted", {{mine, u"**DeleteKeys", kSz, Sz(u"List")}}, false, true},
         {"the list emptied", {{mine + u"\\List", u"**delvals.", kSz, Marker()}}, false, true},
         {"the list key named alone", {{mine + u"\\List", u"", 0, Bytes{}}}, false, true},
     };

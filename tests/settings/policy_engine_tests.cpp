@@ -7,8 +7,10 @@
 #include <string>
 
 #include "fake_form.h"
+#include "platform/errors.h"
 #include "platform/policy/policy_store.h"
 #include "settings/apply_settings.h"
+#include "settings/check_mark.h"
 #include "settings/export_plan.h"
 #include "settings/form_state.h"
 #include "settings/load_settings.h"
@@ -77,6 +79,7 @@ struct PolicyWindow {
         : user(std::move(userFile)), machine(std::move(machineFile)) {
         MemoryPolicyTarget target(user, machine);
         loaded.state = ReadState(target);
+        snapshot = SnapshotOf(*target.Policy(), MarksOf(loaded));
         now.state = loaded.state;
     }
 
@@ -86,7 +89,7 @@ struct PolicyWindow {
         Bytes machineCopy = machine;
         MemoryPolicyTarget target(userCopy, machineCopy);
         StateForm reloaded;
-        WriteSettings(target, now, ChangedSettings(loaded, now), reloaded, letters);
+        WriteSettings(target, now, ChangedSettings(loaded, now), reloaded, letters, &snapshot);
         return *target.Written();
     }
 
@@ -95,6 +98,7 @@ struct PolicyWindow {
     Bytes user;
     Bytes machine;
     StateForm loaded;
+    PolicySnapshot snapshot;
     StateForm now;
     std::string letters;
 };
@@ -106,9 +110,10 @@ TEST(PolicyLoad, EachSettingShowsWhatThePolicySaysOfIt) {
     expected[6] = CheckMark::Cleared;   // NoFind, deleted
     expected[15] = CheckMark::Checked;  // RestrictRun, with its list
     expected[16] = CheckMark::Checked;  // NoDispCPL, set by the soft entry since nothing else sets it
-    // The menu delay's deletion is stated, but a deletion outside the Policies keys is no state the
-    // window offers: it reads as not configured, and OK keeps the entry while the setting is not changed.
-    expected[24] = CheckMark::Mixed;
+    // The menu delay's deletion: the client deletes everyone's own delay, so Windows' default applies.
+    // The window cannot write that state, but it shows it; OK keeps the entry while the setting is not
+    // changed.
+    expected[24] = CheckMark::Cleared;
     expected[29] = CheckMark::Checked;  // the service timeout, from the machine file
     EXPECT_EQ(window.loaded.state.marks, expected);
     EXPECT_EQ(window.loaded.state.programs,
@@ -262,6 +267,217 @@ TEST(PolicyOk, EachStateOfEachSettingWritesItsEntries) {
             EXPECT_FALSE(other.changed) << i;
         }
     }
+}
+
+// What the client does with a setting's entries, shown as its state: one file per row, with the states
+// of the settings it reaches typed out (every other setting "Не задано"), and the entry the pane names
+// where it is not of the form the program writes itself.
+TEST(PolicyLoad, TheStateShownIsWhatTheClientDoes) {
+    const std::u16string kPolicies = u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
+    const std::u16string kDesktop = u"Control Panel\\Desktop";
+    const std::u16string kMetrics = u"Control Panel\\Desktop\\WindowMetrics";
+    constexpr std::size_t kNoFind = 6, kNoRun = 9, kMenuDelay = 24, kMinAnimate = 28, kTimeout = 29;
+    struct Shown {
+        std::size_t setting;
+        CheckMark mark;
+        std::string namedEntry;  // what the pane names; empty: nothing worth naming
+    };
+    struct Row {
+        const char* name;
+        std::vector<PolEntry> user;
+        std::vector<PolEntry> machine;
+        std::vector<Shown> shown;
+        // Not empty: every setting of the Explorer key "Отключено" by this entry, the pane naming it.
+        std::string explorerEntry = {};
+    };
+    const std::string kMetricsText = " (раздел Control Panel\\Desktop\\WindowMetrics)";
+    const std::string kExplorerText =
+        " (раздел Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer)";
+    const std::vector<Row> rows = {
+        {"the animation kept on",
+         {{kMetrics, u"MinAnimate", kSz, Sz(u"1")}},
+         {},
+         {{kMinAnimate, CheckMark::Cleared, "\"MinAnimate\"" + kMetricsText}}},
+        {"the animation taken away",
+         {{kMetrics, u"MinAnimate", kSz, Sz(u"0")}},
+         {},
+         {{kMinAnimate, CheckMark::Checked, ""}}},
+        {"everyone's own menu delay deleted",
+         {{kDesktop, u"**del.MenuShowDelay", kSz, Marker()}},
+         {},
+         {{kMenuDelay, CheckMark::Cleared, "\"**del.MenuShowDelay\" (раздел Control Panel\\Desktop)"}}},
+        {"the menu delay set",
+         {{kDesktop, u"MenuShowDelay", kSz, Sz(u"100")}},
+         {},
+         {{kMenuDelay, CheckMark::Checked, ""}}},
+        {"the machine's service timeout deleted",
+         {},
+         {{kControl, u"**del.WaitToKillServiceTimeout", kSz, Marker()}},
+         {{kTimeout, CheckMark::Cleared,
+           "\"**del.WaitToKillServiceTimeout\" (раздел SYSTEM\\CurrentControlSet\\Control)"}}},
+        {"a restriction deleted as the program writes it",
+         {{kExplorer, u"**del.NoRun", kSz, Marker()}},
+         {},
+         {{kNoRun, CheckMark::Cleared, ""}}},
+        {"a restriction set to 0",
+         {{kExplorer, u"NoRun", kDword, Dword(0)}},
+         {},
+         {{kNoRun, CheckMark::Cleared, "\"NoRun\"" + kExplorerText}}},
+        {"\"**DelVals\" after a restriction",
+         {{kExplorer, u"NoRun", kDword, Dword(1)}, {kExplorer, u"**DelVals", kSz, Marker()}},
+         {},
+         {},
+         "\"**DelVals\"" + kExplorerText},
+        {"\"**DeleteValues\" of two",
+         {{kExplorer, u"NoRun", kDword, Dword(1)}, {kExplorer, u"**DeleteValues", kSz, Sz(u"NoRun;NoFind")}},
+         {},
+         {{kNoRun, CheckMark::Cleared, "\"**DeleteValues\" = \"NoRun;NoFind\"" + kExplorerText},
+          {kNoFind, CheckMark::Cleared, "\"**DeleteValues\" = \"NoRun;NoFind\"" + kExplorerText}}},
+        {"\"**DeleteKeys\" of the Explorer key",
+         {{kExplorer, u"NoRun", kDword, Dword(1)}, {kPolicies, u"**DeleteKeys", kSz, Sz(u"Explorer")}},
+         {},
+         {},
+         "\"**DeleteKeys\" = \"Explorer\" (раздел Software\\Microsoft\\Windows\\CurrentVersion\\Policies)"},
+        {"\"**soft.\" of a restriction",
+         {{kExplorer, u"**soft.NoRun", kDword, Dword(1)}},
+         {},
+         {{kNoRun, CheckMark::Checked, "\"**soft.NoRun\"" + kExplorerText}}},
+    };
+    for (const Row& row : rows) {
+        PolicyWindow window(row.user.empty() ? Bytes{} : PolFile(row.user),
+                            row.machine.empty() ? Bytes{} : PolFile(row.machine));
+        std::vector<CheckMark> expected(kCatalogue.size(), CheckMark::Mixed);
+        std::vector<std::string> named(kCatalogue.size());
+        for (std::size_t i = 0; i < kCatalogue.size() && !row.explorerEntry.empty(); ++i) {
+            if (kCatalogue[i].key != KeyId::ExplorerPolicyKey) continue;
+            expected[i] = CheckMark::Cleared;
+            named[i] = row.explorerEntry;
+        }
+        for (const Shown& shown : row.shown) {
+            expected[shown.setting] = shown.mark;
+            named[shown.setting] = shown.namedEntry;
+        }
+        EXPECT_EQ(window.loaded.state.marks, expected) << row.name;
+        for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+            const SettingInPolicy& said = window.snapshot[i];
+            EXPECT_EQ(said.ownForm ? std::string() : said.decidingEntry, named[i]) << row.name << " " << i;
+            EXPECT_EQ(said.decidingEntry.empty(), expected[i] == CheckMark::Mixed) << row.name << " " << i;
+        }
+    }
+}
+
+// From a state another form gives, the cycle reaches "Не задано", and OK then removes the program's
+// entries for the setting: the animation kept on and the menu delay deleted are gone, the rest stays.
+TEST(PolicyOk, NotConfiguredRemovesTheEntriesThatDecidedTheSetting) {
+    const PolEntry kMinAnimateOn{u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kSz, Sz(u"1")};
+    const PolEntry kMenuDelayDeleted{u"Control Panel\\Desktop", u"**del.MenuShowDelay", kSz, Marker()};
+    const PolEntry kTimeoutDeleted{kControl, u"**del.WaitToKillServiceTimeout", kSz, Marker()};
+    PolicyWindow window(PolFile({kOtherTemplate, kMinAnimateOn, kMenuDelayDeleted}),
+                        PolFile({kTimeoutDeleted, kOtherMachine}));
+    for (const int setting : {24, 28, 29}) {
+        ASSERT_EQ(window.Mark(setting), CheckMark::Cleared) << setting;
+        window.Mark(setting) =
+            NextMark(kCatalogue[static_cast<std::size_t>(setting)], CheckMark::Cleared, true);
+        EXPECT_EQ(window.Mark(setting), CheckMark::Mixed) << setting;
+    }
+    const WrittenPolicyFiles written = window.Ok();
+    EXPECT_EQ(written.user.file.Bytes(), Joined({PolHeader(), Encoded(kOtherTemplate)}));
+    EXPECT_EQ(written.machine.file.Bytes(), Joined({PolHeader(), Encoded(kOtherMachine)}));
+}
+
+// Another program changes the file between loading and OK. Where the window states the same setting
+// anew, OK refuses with nothing written; where it does not, the other program's change is kept.
+TEST(PolicyOk, ASettingChangedOnBothSidesIsRefused) {
+    const auto listFile = [](std::vector<std::u16string> programs) {
+        std::vector<PolEntry> entries{{kExplorer, u"RestrictRun", kDword, Dword(1)},
+                                      {kList, u"**delvals.", kSz, Marker()}};
+        for (std::size_t i = 0; i < programs.size(); ++i)
+            entries.push_back(
+                {kList, std::u16string(1, static_cast<char16_t>(u'1' + i)), kSz, Sz(programs[i])});
+        return PolFile(entries);
+    };
+    {
+        PolicyWindow window(listFile({u"a.exe"}), {});
+        window.user = listFile({u"a.exe", u"c.exe"});  // the other program adds c.exe
+        window.now.state.programs.emplace_back("d.exe");
+        try {
+            window.Ok();
+            FAIL() << "a list changed on both sides was merged";
+        } catch (const EUserTargetError& e) {
+            EXPECT_EQ(
+                std::string(e.what()),
+                "Параметр \"Ограничение списка программ, которые пользователи могут запускать (Windows 9x и "
+                "NT)\" изменён в файле политики другой программой после загрузки. Ничего не записано. "
+                "Загрузите политику заново (Выбрать пользователя...) и повторите изменение.");
+        }
+    }
+    struct Change {
+        const char* name;
+        Bytes before;
+        Bytes after;
+        int changedInWindow;
+        bool refused;
+    };
+    const std::vector<Change> changes = {
+        {"the same setting: a value", PolFile({{kExplorer, u"NoRun", kDword, Dword(1)}}),
+         PolFile({{kExplorer, u"NoRun", kDword, Dword(0)}}), 9, true},
+        {"the same setting: a deletion in another form",
+         PolFile({{kExplorer, u"**del.NoRun", kSz, Marker()}}),
+         PolFile({{kExplorer, u"**DeleteValues", kSz, Sz(u"NoRun")}}), 9, true},
+        {"the same setting: its key deleted from above", PolFile({kOtherTemplate}),
+         PolFile({kOtherTemplate,
+                  {u"Software\\Microsoft\\Windows\\CurrentVersion", u"**DeleteKeys", kSz, Sz(u"Policies")}}),
+         0, true},
+        {"another setting", PolFile({{kExplorer, u"NoRun", kDword, Dword(1)}}),
+         PolFile({{kExplorer, u"NoRun", kDword, Dword(1)}, {kExplorer, u"NoFind", kDword, Dword(1)}}), 9,
+         false},
+        {"another program's value in the same key", PolFile({{kExplorer, u"NoRun", kDword, Dword(1)}}),
+         PolFile({{kExplorer, u"NoRun", kDword, Dword(1)}, kOtherInOurKey}), 9, false},
+    };
+    for (const Change& change : changes) {
+        PolicyWindow window(change.before, {});
+        window.user = change.after;
+        window.Mark(change.changedInWindow) =
+            CheckMark::Checked == window.Mark(change.changedInWindow) ? CheckMark::Mixed : CheckMark::Checked;
+        if (change.refused) {
+            EXPECT_THROW(window.Ok(), EUserTargetError) << change.name;
+            continue;
+        }
+        // The other program's entries, as the file is at OK, are all still there.
+        const std::vector<PolicyEntry> entries = ReadPolicy(window.Ok().user.file.Bytes()).entries;
+        for (const PolicyEntry& entry : ReadPolicy(change.after).entries) {
+            if (entry.value == "NoRun") continue;  // the window's own setting, written anew
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                    [&](const PolicyEntry& e) {
+                                        return e.key == entry.key && e.value == entry.value &&
+                                               e.data == entry.data;
+                                    }))
+                << change.name << " " << entry.value;
+        }
+    }
+}
+
+// "Не задано" that another program's entry still decides after OK is said, naming the entry.
+TEST(PolicyOk, AnOverriddenNotConfiguredIsNamed) {
+    PolicyWindow window(PolFile({{kExplorer, u"NoFind", kDword, Dword(1)},
+                                 {kExplorer, u"**DeleteValues", kSz, Sz(u"NoRun;NoFind")},
+                                 {kExplorer, u"NoClose", kDword, Dword(1)}}),
+                        {});
+    window.Mark(6) = CheckMark::Mixed;  // NoFind, "Отключено" by the other program's entry
+    window.Mark(0) = CheckMark::Mixed;  // NoClose, the program's own entry: it goes
+    const WrittenPolicyFiles written = window.Ok();
+    const PolicyStore reread(PolicyFile::Read(written.user.file.Bytes()),
+                             PolicyFile::Read(written.machine.file.Bytes()), SettingsPolicyValues());
+    const std::vector<OverriddenSetting> overridden =
+        OverriddenUnsetSettings(reread, MarksOf(window.now), ChangedSettings(window.loaded, window.now));
+    ASSERT_EQ(overridden.size(), 1u);
+    EXPECT_EQ(overridden[0].setting, &kCatalogue[6]);
+    EXPECT_EQ(OverriddenMessage(overridden),
+              "Параметр \"Удаление команды \"Найти\" из меню \"Пуск\" (Windows 9x и NT)\" в этой политике не "
+              "задан, но клиент групповой политики по-прежнему выполнит для него запись другой программы в "
+              "файле политики: \"**DeleteValues\" = \"NoRun;NoFind\" (раздел "
+              "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer).");
+    EXPECT_EQ(OverriddenMessage({}), "");
 }
 
 // The export of a policy's window writes every setting from its mark; one of a registry's window writes
