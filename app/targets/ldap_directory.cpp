@@ -167,7 +167,7 @@ public:
         const std::string owner =
             ReadOne(Widen(namingContext_), LDAP_SCOPE_BASE, L"(objectClass=*)", L"fSMORoleOwner");
         if (owner.empty()) return {};
-        return ReadOne(Widen(ParentOf(owner)), LDAP_SCOPE_BASE, L"(objectClass=*)", L"dNSHostName");
+        return ReadOne(Widen(ParentDnOf(owner)), LDAP_SCOPE_BASE, L"(objectClass=*)", L"dNSHostName");
     }
 
     DirectoryPolicyObject Find(std::string_view nameOrGuid) override {

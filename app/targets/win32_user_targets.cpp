@@ -9,6 +9,7 @@
 #include "app/dialogs/people_choices.h"
 #include "app/start/session_user.h"
 #include "app/targets/owned_target.h"
+#include "app/targets/domain_target.h"
 #include "app/targets/policy_target.h"
 #include "platform/errors.h"
 #include "platform/policy/local_account.h"
@@ -155,6 +156,8 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
             return OpenById(kPolicyAdministratorsId);
         case UserTarget::Kind::PolicyAccount:
             return OpenAccountPolicy(target.account);
+        case UserTarget::Kind::DomainPolicy:
+            return OpenDomainPolicy(ConnectToDomain({target.domain, target.server}, mayPrompt_), target.account);
         case UserTarget::Kind::Account:
             break;
     }

@@ -23,6 +23,9 @@ public:
     std::vector<std::string> UnloadAbandoned() override;
     // The target the command line names. Throws EUserTargetError.
     std::unique_ptr<Target> Open(const UserTarget& target);
+    // Whether opening a domain policy may show the system's credential prompt: only once it is known
+    // that the run shows a window (a run without one never waits for a click).
+    void AllowCredentialPrompt() { mayPrompt_ = true; }
 
 private:
     std::unique_ptr<Target> OpenRunningUser();
@@ -32,6 +35,7 @@ private:
 
     RegistryStore& runningUser_;
     LocalPolicyMachine& machine_;
+    bool mayPrompt_ = false;
 };
 
 }  // namespace regtweak

@@ -69,7 +69,7 @@ std::string DomainOfNamingContext(std::string_view namingContext) {
     return domain;
 }
 
-std::string ParentOf(std::string_view dn) {
+std::string ParentDnOf(std::string_view dn) {
     const std::size_t end = RdnEnd(dn, 0);
     return end >= dn.size() ? std::string() : std::string(dn.substr(end + 1));
 }

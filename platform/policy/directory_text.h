@@ -24,7 +24,7 @@ std::string DomainOfNamingContext(std::string_view namingContext);
 
 // The first RDN taken off a distinguished name: "CN=NTDS Settings,CN=DC1,..." -> "CN=DC1,...". An escaped
 // comma inside the RDN ("CN=a\,b") does not end it.
-std::string ParentOf(std::string_view dn);
+std::string ParentDnOf(std::string_view dn);
 
 // gPCFileSysPath names the domain ("\\adtest.lan\sysvol\..."), which the system resolves to any of its
 // controllers; the domain's editor works on the folder of the controller whose directory it writes, so

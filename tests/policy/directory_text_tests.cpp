@@ -39,10 +39,10 @@ TEST(DirectoryNames, DomainOfItsNamingContext) {
 }
 
 TEST(DirectoryNames, ParentOfADistinguishedName) {
-    EXPECT_EQ(ParentOf("CN=NTDS Settings,CN=DC1,CN=Servers,DC=adtest,DC=lan"),
+    EXPECT_EQ(ParentDnOf("CN=NTDS Settings,CN=DC1,CN=Servers,DC=adtest,DC=lan"),
               "CN=DC1,CN=Servers,DC=adtest,DC=lan");
-    EXPECT_EQ(ParentOf("CN=a\\,b,CN=c"), "CN=c");
-    EXPECT_EQ(ParentOf("DC=lan"), "");
+    EXPECT_EQ(ParentDnOf("CN=a\\,b,CN=c"), "CN=c");
+    EXPECT_EQ(ParentDnOf("DC=lan"), "");
 }
 
 TEST(DirectoryNames, FolderOnTheServerTheProgramWrites) {
