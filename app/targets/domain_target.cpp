@@ -34,19 +34,24 @@ public:
     }
     bool SessionEffects() const override { return false; }
 
+    // The window opens the target to load it, closes it between the load and OK, and opens it again for
+    // OK: what the directory and GPT.INI said at the first opening is what OK compares with, so that
+    // another editor's change in between refuses the OK.
     RegistryStore& Open() override {
         if (!store_) {
-            // The directory first: a change by another editor between the two reads then shows as a
-            // GPT.INI newer than the directory's version, which OK takes the larger of.
-            loadedDirectory_ = directory_->Read(object_.dn);
+            if (!loaded_) {
+                // The directory first: a change by another editor between the two reads then shows as a
+                // GPT.INI newer than the directory's version, which OK takes the larger of.
+                Snapshot snapshot{directory_->Read(object_.dn), ReadFileOrRefuse(GptIni())};
+                try {
+                    GptIniFileVersion(snapshot.gptIni.value_or(Bytes{}));
+                } catch (const GptIniError& e) {
+                    throw EUserTargetError(GptIniRefusal(GptIni(), e));
+                }
+                loaded_ = std::move(snapshot);
+            }
             loadedUser_ = ReadFileOrRefuse(UserPol());
             loadedMachine_ = ReadFileOrRefuse(MachinePol());
-            loadedGptIni_ = ReadFileOrRefuse(GptIni());
-            try {
-                GptIniFileVersion(loadedGptIni_.value_or(Bytes{}));
-            } catch (const GptIniError& e) {
-                throw EUserTargetError(GptIniRefusal(GptIni(), e));
-            }
             store_.emplace(PolicyFileOf(UserPol(), loadedUser_), PolicyFileOf(MachinePol(), loadedMachine_),
                            SettingsPolicyValues());
         }
@@ -66,7 +71,7 @@ public:
                                  machineBytes.size() > kPolicyHeaderSize};
         DomainPolicyUpdate update;
         try {
-            update = PlanDomainPolicyUpdate(loadedDirectory_, loadedGptIni_, changed, holds);
+            update = PlanDomainPolicyUpdate(loaded_->directory, loaded_->gptIni, changed, holds);
         } catch (const GptIniError& e) {
             throw EUserTargetError(GptIniRefusal(GptIni(), e));
         } catch (const DirectoryPolicyError& e) {
@@ -78,12 +83,13 @@ public:
         writes.emplace_back(GptIni(), update.gptIni);
         const std::vector<ReplacedFile> replaced = WritePolicyFiles(writes);
         try {
-            directory_->Write(object_.dn, loadedDirectory_, update.directory);
+            directory_->Write(object_.dn, loaded_->directory, update.directory);
         } catch (const std::exception& e) {
             throw EUserTargetError(std::string(e.what()) + PutBack(replaced));
         }
-        // Read back, as the next start would.
+        // Read back, as the next start would; what OK wrote is what the next OK compares with.
         store_.reset();
+        loaded_.reset();
         return Open();
     }
 
@@ -112,7 +118,7 @@ private:
         const DirectoryPolicy now = directory_->Read(object_.dn);
         const std::optional<Bytes> gptIniNow = ReadFileOrRefuse(GptIni());
         if (const std::optional<std::string> refusal = ChangedByAnotherEditor(
-                object_.displayName, loadedDirectory_, now, loadedGptIni_, gptIniNow)) {
+                object_.displayName, loaded_->directory, now, loaded_->gptIni, gptIniNow)) {
             throw EUserTargetError(*refusal);
         }
         for (const auto& [path, loaded] :
@@ -129,8 +135,12 @@ private:
     std::unique_ptr<PolicyDirectory> directory_;
     DirectoryPolicyObject object_;
     std::string folder_;
-    DirectoryPolicy loadedDirectory_;
-    std::optional<Bytes> loadedUser_, loadedMachine_, loadedGptIni_;
+    struct Snapshot {
+        DirectoryPolicy directory;
+        std::optional<Bytes> gptIni;
+    };
+    std::optional<Snapshot> loaded_;
+    std::optional<Bytes> loadedUser_, loadedMachine_;
     std::optional<PolicyStore> store_;
 };
 
