@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import directory  # noqa: E402
 import harness  # noqa: E402
 from harness import GROUP_BOX_1, USER_LIST, check  # noqa: E402
-from test_local_policy import EXPLORER, OTHER_PROGRAM, OTHER_TEXT, REG_DWORD, READ_POL, entry, parse, pol  # noqa: E402
+import test_local_policy  # noqa: E402
+from test_local_policy import EXPLORER, OTHER_PROGRAM, OTHER_TEXT, REG_DWORD, entry, parse, pol  # noqa: E402
 
 DOMAIN = os.environ.get("REGTWEAK_DC_DOMAIN", "adtest.lan")
 NAME = os.environ.get("REGTWEAK_DC_GPO_NAME", "Классы")
@@ -42,16 +43,7 @@ def read(path):
 
 
 def samba_entries(data):
-    """The entries as Samba's preg parser reads them (tests/export/read_pol.py), one line each."""
-    scratch = os.path.join(os.environ["REGTWEAK_DC_DIR"], "..", "samba-check.pol")
-    with open(scratch, "wb") as f:
-        f.write(data)
-    try:
-        shown = subprocess.run(["/usr/bin/python3", READ_POL, scratch], capture_output=True, timeout=60)
-    finally:
-        os.remove(scratch)
-    check(shown.returncode == 0, f"Samba's parser refused the file: {shown.stderr.decode(errors='replace')}")
-    return shown.stdout.decode("utf-8").splitlines()[1:]
+    return test_local_policy.samba_entries(data, os.path.join(os.environ["REGTWEAK_DC_DIR"], "..", "samba-check.pol"))
 
 
 def remember(session, user, password):

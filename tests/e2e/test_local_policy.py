@@ -127,8 +127,9 @@ def gpt_values(text):
     return values
 
 
-def samba_reads(data, policies):
-    scratch = policies.path("samba-check.pol")
+def samba_entries(data, scratch):
+    """The entries as Samba's preg parser reads them (read_pol.py), one line each; the file is written to
+    scratch for it and removed."""
     with open(scratch, "wb") as f:
         f.write(data)
     try:
@@ -136,6 +137,11 @@ def samba_reads(data, policies):
     finally:
         os.remove(scratch)
     check(shown.returncode == 0, f"Samba's parser refused the file: {shown.stderr.decode(errors='replace')}")
+    return shown.stdout.decode("utf-8").splitlines()[1:]
+
+
+def samba_reads(data, policies):
+    samba_entries(data, policies.path("samba-check.pol"))
 
 
 def choose_from_menu(session, entry_text):
