@@ -21,7 +21,7 @@
 #include "app/targets/win32_user_targets.h"
 #include "app/win32/newer_system_functions.h"
 #include "app/window/main_window.h"
-#include "platform/policy/local_policy_machine.h"
+#include "platform/policy/win32/local_policy_machine.h"
 #include "platform/registry/win32_store.h"
 #include "platform/security/win32_security.h"
 #include "platform/text/win32_text.h"

@@ -1,6 +1,7 @@
 // The .reg reader and the file put into the window, on files of other programs' values as a regedit
-// export of a whole branch holds them: 1 MB and 10 MB, UTF-16LE as regedit writes them. The file's text is
-// made once; each iteration reads it from its bytes. scripts/bench prints MB/s and the ratio of the two.
+// export of a whole branch holds them (1 MB and 10 MB), and on a classroom's allowed-programs list of
+// 10,000 and 100,000 entries; UTF-16LE as regedit writes them. The file's text is made once; each
+// iteration reads it from its bytes. scripts/bench prints MB/s, the times and the ratios of the sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,17 @@ namespace regtweak::bench {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+Bytes Utf16File(const std::string& text) {
+    const std::u16string units = Utf8ToUtf16(text);
+    Bytes bytes{0xFF, 0xFE};
+    bytes.reserve(2 + units.size() * 2);
+    for (const char16_t unit : units) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
 
 // Keys of ten values each, numbers, paths and binary data with continued lines, and the program's own
 // Explorer key once in a while; about megabytes * 2^20 bytes in UTF-16.
@@ -50,21 +62,59 @@ Bytes OtherProgramsFile(std::size_t megabytes) {
         }
         text += line;
     }
-    const std::u16string units = Utf8ToUtf16(text);
-    Bytes bytes{0xFF, 0xFE};
-    bytes.reserve(2 + units.size() * 2);
-    for (const char16_t unit : units) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
+    return Utf16File(text);
 }
+
+// The switch on and the list below it, as the program's own export writes a long list.
+Bytes ProgramListFile(std::size_t entries) {
+    std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n"
+        "\"RestrictRun\"=dword:00000001\r\n\r\n"
+        "[-HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun]"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun]"
+        "\r\n";
+    for (std::size_t i = 1; i <= entries; ++i) {
+        const std::string n = std::to_string(i);
+        text += '"';
+        text += n;
+        text += "\"=\"C:\\\\Program Files\\\\Vendor\\\\tool";
+        text += n;
+        text += ".exe\"\r\n";
+    }
+    return Utf16File(text);
+}
+
+// The reader alone.
+void BM_ReadProgramList(benchmark::State& state) {
+    const Bytes file = ProgramListFile(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ReadRegFile(file).size());
+}
+
+// The reader and the file put onto a form that shows what a target holds, as /apply and
+// "Загрузить из файла..." do.
+void BM_ProgramListIntoForm(benchmark::State& state) {
+    const Bytes file = ProgramListFile(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        StateForm form;
+        const FileIntoForm done =
+            PutFileIntoForm(ReadRegFile(file), TargetKind::Registry, FileRule::StatedOnly, form);
+        benchmark::DoNotOptimize(done.stated);
+        if (form.state.programs.size() != static_cast<std::size_t>(state.range(0)))
+            state.SkipWithError("the list was not taken whole");
+    }
+}
+
+BENCHMARK(BM_ReadProgramList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramListIntoForm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadRegFile(benchmark::State& state) {
     const Bytes file = OtherProgramsFile(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         StateForm form;
-        const FileIntoForm done = PutFileIntoForm(ReadRegFile(file), TargetKind::Registry, form);
+        const FileIntoForm done =
+            PutFileIntoForm(ReadRegFile(file), TargetKind::Registry, FileRule::WholeState, form);
         benchmark::DoNotOptimize(done.passedOver);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/registry/memory_store.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/utf.h"
 #include "settings/check_mark.h"
+#include "settings/form_state.h"
 #include "settings/load_settings.h"
 
 namespace regtweak {
@@ -43,10 +45,61 @@ struct SettingStatement {
     const RegStatement* set = nullptr;
 };
 
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& ch : folded) ch = LowerAscii(ch);
+    return folded;
+}
+
+// The allowed-programs key's values as the statements leave them, in the key's order, found by name
+// through an index so that a list of many thousands costs no more per entry than a short one. A deleted
+// entry leaves a hole that Entries() closes.
+class ProgramStatements {
+public:
+    bool Stated() const { return stated_; }
+
+    void Clear() {
+        stated_ = true;
+        entries_.clear();
+        at_.clear();
+    }
+    // A value set again keeps its place in the key, as the registry keeps it.
+    void Set(const RegStatement& statement) {
+        stated_ = true;
+        const auto [it, added] = at_.try_emplace(Folded(statement.name), entries_.size());
+        if (added) {
+            entries_.push_back(&statement);
+        } else {
+            entries_[it->second] = &statement;
+        }
+    }
+    void Delete(const RegStatement& statement) {
+        stated_ = true;
+        const auto it = at_.find(Folded(statement.name));
+        if (it == at_.end()) return;
+        entries_[it->second] = nullptr;
+        at_.erase(it);
+    }
+    std::vector<const RegStatement*> Entries() const {
+        std::vector<const RegStatement*> out;
+        out.reserve(at_.size());
+        for (const RegStatement* entry : entries_)
+            if (entry != nullptr) out.push_back(entry);
+        return out;
+    }
+
+private:
+    bool stated_ = false;
+    std::vector<const RegStatement*> entries_;
+    std::unordered_map<std::string, std::size_t> at_;
+};
+
 struct Statements {
     std::array<SettingStatement, kCatalogue.size()> settings{};
-    std::vector<const RegStatement*> programs;  // the allowed-programs key's values, in the key's order
+    ProgramStatements programs;
+    std::size_t programStatements = 0;  // passed over when the list stays off
     std::size_t passedOver = 0;
+    std::vector<MisplacedStatement> misplaced;
 };
 
 std::optional<std::size_t> SettingAt(const RegStatement& statement) {
@@ -56,9 +109,29 @@ std::optional<std::size_t> SettingAt(const RegStatement& statement) {
     return std::nullopt;
 }
 
-void ForgetProgram(Statements& out, std::string_view name) {
-    std::erase_if(out.programs,
-                  [name](const RegStatement* entry) { return EqualAsciiNoCase(entry->name, name); });
+// A setting's key and value, or an entry of the list's key, below the other of the two roots.
+const Setting* MisplacedSettingOf(const RegStatement& statement) {
+    auto samePathOtherRoot = [&](KeyId id) {
+        return statement.root != KeyPathOf(id).root && EqualAsciiNoCase(statement.key, KeyOf(id));
+    };
+    for (const Setting& s : kCatalogue) {
+        if (samePathOtherRoot(s.key) && EqualAsciiNoCase(statement.name, s.value)) return &s;
+        if (s.kind == Kind::ProgramList && samePathOtherRoot(kProgramListKey)) return &s;
+    }
+    return nullptr;
+}
+
+std::optional<std::uint32_t> DwordOf(const RegStatement& statement) {
+    if (statement.type != kRegDword || statement.data.size() != 4) return std::nullopt;
+    return static_cast<std::uint32_t>(statement.data[0]) |
+           (static_cast<std::uint32_t>(statement.data[1]) << 8) |
+           (static_cast<std::uint32_t>(statement.data[2]) << 16) |
+           (static_cast<std::uint32_t>(statement.data[3]) << 24);
+}
+
+// A flag, or the program list's switch, at dword:0 is off: loading reads it so.
+bool IsOffSwitch(const Setting& s, const RegStatement& statement) {
+    return (s.kind == Kind::Flag || s.kind == Kind::ProgramList) && DwordOf(statement) == 0u;
 }
 
 // A policy's other instructions set or delete values in ways OK never writes: about the program's own
@@ -78,6 +151,26 @@ void RefuseOwnedInstruction(const RegStatement& statement) {
     }
 }
 
+void SortValue(const RegStatement& statement, Statements& out) {
+    const bool set = statement.action == RegStatement::Action::SetValue;
+    if (const auto at = SettingAt(statement)) {
+        const bool off = !set || IsOffSwitch(kCatalogue[*at], statement);
+        out.settings[*at] = {off ? SettingStatement::Said::Deleted : SettingStatement::Said::Set,
+                             off ? nullptr : &statement};
+    } else if (SameKey(statement, kProgramListKey)) {
+        ++out.programStatements;
+        if (set) {
+            out.programs.Set(statement);
+        } else {
+            out.programs.Delete(statement);
+        }
+    } else if (const Setting* misplaced = MisplacedSettingOf(statement)) {
+        out.misplaced.push_back({misplaced, statement.place});
+    } else {
+        ++out.passedOver;
+    }
+}
+
 // What the registry would hold after the statements, for the program's values alone.
 Statements Sort(std::span<const RegStatement> statements) {
     Statements out;
@@ -92,7 +185,8 @@ Statements Sort(std::span<const RegStatement> statements) {
                     reached = true;
                 }
                 if (KeyDeletionReaches(statement, kProgramListKey)) {
-                    out.programs.clear();
+                    out.programs.Clear();
+                    ++out.programStatements;
                     reached = true;
                 }
                 if (!reached) ++out.passedOver;
@@ -102,40 +196,16 @@ Statements Sort(std::span<const RegStatement> statements) {
                 RefuseOwnedInstruction(statement);
                 ++out.passedOver;
                 break;
-            case RegStatement::Action::SetValue:
-            case RegStatement::Action::DeleteValue: {
-                const bool set = statement.action == RegStatement::Action::SetValue;
-                if (const auto at = SettingAt(statement)) {
-                    out.settings[*at] = {set ? SettingStatement::Said::Set : SettingStatement::Said::Deleted,
-                                         set ? &statement : nullptr};
-                } else if (SameKey(statement, kProgramListKey)) {
-                    // A value set again keeps its place in the key, as the registry keeps it.
-                    const auto same = std::ranges::find_if(out.programs, [&](const RegStatement* entry) {
-                        return EqualAsciiNoCase(entry->name, statement.name);
-                    });
-                    if (!set) {
-                        ForgetProgram(out, statement.name);
-                    } else if (same != out.programs.end()) {
-                        *same = &statement;
-                    } else {
-                        out.programs.push_back(&statement);
-                    }
-                } else {
-                    ++out.passedOver;
-                }
+            case RegStatement::Action::OtherRoot:
+                ++out.passedOver;
                 break;
-            }
+            case RegStatement::Action::SetValue:
+            case RegStatement::Action::DeleteValue:
+                SortValue(statement, out);
+                break;
         }
     }
     return out;
-}
-
-std::optional<std::uint32_t> DwordOf(const RegStatement& statement) {
-    if (statement.type != kRegDword || statement.data.size() != 4) return std::nullopt;
-    return static_cast<std::uint32_t>(statement.data[0]) |
-           (static_cast<std::uint32_t>(statement.data[1]) << 8) |
-           (static_cast<std::uint32_t>(statement.data[2]) << 16) |
-           (static_cast<std::uint32_t>(statement.data[3]) << 24);
 }
 
 // REG_SZ as OK stores it: one terminator, at the end.
@@ -185,10 +255,55 @@ std::string RootName(PredefinedRoot root) {
     return root == PredefinedRoot::LocalMachine ? "HKLM\\" : "HKCU\\";
 }
 
+bool HasTextBox(const Setting& s) {
+    return s.box != Box::None && s.box != Box::Programs;
+}
+
+// The place in the catalogue of the switch the program list goes with.
+constexpr std::size_t kListSetting = static_cast<std::size_t>(
+    std::ranges::find(kCatalogue, Kind::ProgramList, &Setting::kind) - kCatalogue.begin());
+
+// The memory registry the file's values for the settings make, each value checked before any of it is
+// put into a form.
+void FillStore(const Statements& sorted, MemoryStore& store) {
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        const Setting& s = kCatalogue[i];
+        const SettingStatement& said = sorted.settings[i];
+        if (said.said != SettingStatement::Said::Set) continue;
+        Check(s, *said.set);
+        store.PutValue(RootName(KeyPathOf(s.key).root) + std::string(KeyOf(s.key)), s.value, said.set->type,
+                       said.set->data);
+    }
+}
+
+std::vector<std::string> ProgramsOf(const ProgramStatements& programs) {
+    std::vector<std::string> paths;
+    for (const RegStatement* entry : programs.Entries()) {
+        std::optional<std::string> path = TextOf(*entry);
+        if (!path)
+            throw FileStatementError(kCatalogue[kListSetting], entry->place,
+                                     "элемент списка программ не строка (REG_SZ)");
+        paths.push_back(std::move(*path));
+    }
+    return paths;
+}
+
+// The form a whole state is put onto: every mark off on a registry and "Не задано" on a policy, the boxes
+// and the list empty.
+void StartWholeState(TargetKind kind, FormPort& form) {
+    ClearForm(form);
+    if (kind != TargetKind::Policy) return;
+    for (const Setting& s : kCatalogue) form.SetMark(s.list, s.index, CheckMark::Mixed);
+}
+
 }  // namespace
 
 FileStatementError::FileStatementError(const Setting& setting, FilePlace place, std::string reason)
     : std::runtime_error(reason), setting(&setting), place(place), reason(std::move(reason)) {}
+
+bool FileIntoForm::StatesNone() const {
+    return std::ranges::none_of(stated, [](bool s) { return s; });
+}
 
 std::string PlaceText(const FilePlace& place) {
     return (place.unit == FilePlace::Unit::Line ? "строка " : "байт ") + std::to_string(place.number);
@@ -200,36 +315,84 @@ std::string FileStatementMessage(std::string_view path, const FileStatementError
            "): " + error.reason + ".";
 }
 
-FileIntoForm PutFileIntoForm(std::span<const RegStatement> statements, TargetKind kind, FormPort& form) {
-    const Statements sorted = Sort(statements);
+std::string MisplacedText(const MisplacedStatement& misplaced) {
+    const bool forUser = KeyPathOf(misplaced.setting->key).root == PredefinedRoot::CurrentUser;
+    std::string text = "\"";
+    text += misplaced.setting->value;
+    text += forUser ? "\" задаётся для пользователя, " : "\" задаётся для компьютера, ";
+    text += misplaced.place.unit == FilePlace::Unit::Line ? "строка " : "запись с байта ";
+    text += std::to_string(misplaced.place.number) + " пропущена";
+    return text;
+}
+
+std::string PassedOverText(const FileIntoForm& done) {
+    std::string text;
+    if (done.passedOver > 0)
+        text += "\nЗначения других программ в файле пропущены: " + std::to_string(done.passedOver) + ".";
+    // A long list exported from the machine's key would fill a message box line by line.
+    constexpr std::size_t kNamed = 10;
+    for (std::size_t i = 0; i < done.misplaced.size() && i < kNamed; ++i) {
+        text += '\n';
+        text += MisplacedText(done.misplaced[i]);
+        text += '.';
+    }
+    if (done.misplaced.size() > kNamed)
+        text += "\nЕщё таких значений пропущено: " + std::to_string(done.misplaced.size() - kNamed) + ".";
+    return text;
+}
+
+std::string StatesNoneMessage(std::string_view files, const FileIntoForm& done) {
+    return "В файле ничего не сказано ни об одной из настроек программы, ничего не изменено:\n" +
+           std::string(files) + PassedOverText(done);
+}
+
+FileIntoForm PutFileIntoForm(std::span<const RegStatement> statements, TargetKind kind, FileRule rule,
+                             FormPort& form) {
+    Statements sorted = Sort(statements);
     MemoryStore store;
+    FillStore(sorted, store);
+    // The list is read only while its switch is on: the file's entries replace it then. While it stays
+    // off they do nothing on the target and are passed over; a switch the file turns off takes its list
+    // with it, as loading the target afterwards would show.
+    const Setting& list = kCatalogue[kListSetting];
+    const SettingStatement::Said switchSaid = sorted.settings[kListSetting].said;
+    const bool heldOn =
+        rule == FileRule::StatedOnly && form.Mark(list.list, list.index) == CheckMark::Checked;
+    const bool listOn = switchSaid == SettingStatement::Said::Set ||
+                        (switchSaid == SettingStatement::Said::Nothing && heldOn);
+    const bool listTaken = listOn && sorted.programs.Stated();
+    const std::vector<std::string> programs =
+        listTaken ? ProgramsOf(sorted.programs) : std::vector<std::string>{};
+    // What the file's values give a window as it starts; only the settings the file states are taken.
+    StateForm fromFile;
+    std::string driveLetters;
+    LoadSettings(fromFile, store, {}, driveLetters);
+
+    // Nothing of the file is refused past this point.
+    if (rule == FileRule::WholeState) StartWholeState(kind, form);
+    FileIntoForm done{sorted.passedOver, {}, std::move(sorted.misplaced)};
     for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
         const Setting& s = kCatalogue[i];
-        const SettingStatement& said = sorted.settings[i];
-        if (said.said != SettingStatement::Said::Set) continue;
-        Check(s, *said.set);
-        store.PutValue(RootName(KeyPathOf(s.key).root) + std::string(KeyOf(s.key)), s.value, said.set->type,
-                       said.set->data);
-        if (s.kind != Kind::ProgramList) continue;
-        for (const RegStatement* entry : sorted.programs) {
-            if (!TextOf(*entry))
-                throw FileStatementError(s, entry->place, "элемент списка программ не строка (REG_SZ)");
-            store.PutValue("HKCU\\" + std::string(KeyOf(kProgramListKey)), entry->name, entry->type,
-                           entry->data);
-        }
+        const SettingStatement::Said said = sorted.settings[i].said;
+        if (said == SettingStatement::Said::Nothing) continue;
+        done.stated[i] = true;
+        const bool disabled = kind == TargetKind::Registry || CanBeDisabled(s);
+        const CheckMark mark = said == SettingStatement::Said::Set ? fromFile.Mark(s.list, s.index)
+                               : disabled                          ? CheckMark::Cleared
+                                                                   : CheckMark::Mixed;
+        form.SetMark(s.list, s.index, mark);
+        if (HasTextBox(s)) form.SetBoxText(s.box, fromFile.BoxText(s.box));
     }
-    std::string driveLetters;
-    LoadSettings(form, store, {}, driveLetters);
-    if (kind == TargetKind::Policy) {
-        for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
-            const Setting& s = kCatalogue[i];
-            const SettingStatement::Said said = sorted.settings[i].said;
-            if (said == SettingStatement::Said::Set) continue;
-            const bool disabled = said == SettingStatement::Said::Deleted && CanBeDisabled(s);
-            form.SetMark(s.list, s.index, disabled ? CheckMark::Cleared : CheckMark::Mixed);
-        }
+    if (listTaken) {
+        done.stated[kListSetting] = true;
+        form.ClearPrograms();
+        for (const std::string& program : programs) form.AppendProgram(program);
+    } else if (switchSaid == SettingStatement::Said::Deleted) {
+        form.ClearPrograms();
+    } else if (!listOn) {
+        done.passedOver += sorted.programStatements;
     }
-    return {sorted.passedOver};
+    return done;
 }
 
 }  // namespace regtweak

@@ -177,13 +177,17 @@ private:
         if (started.outcome != StartedTarget::Outcome::Opened)
             return Refuse(started.refusal + "\nНичего не записано.");
         target_ = std::move(started.target);
+        // What the window shows once after loading, a run says before it writes.
+        if (const std::string warning = target_->Warning(); !warning.empty()) Say(warning);
         int status = kBatchDone;
         switch (request.action) {
             case StartAction::Apply:
-                status = Apply(fromFile.state, load, "Настройки из файла записаны ");
+                // Until the reader says which settings a file states, a file is written as a whole state.
+                status = Apply(fromFile.state, load, AllSettings(), "Настройки из файла записаны ");
                 break;
             case StartAction::Restore:
-                status = Apply(fromFile.state, load, "Сохранённое состояние восстановлено ");
+                // The saved file is the whole state to go back to: every setting is stated anew.
+                status = Apply(fromFile.state, load, AllSettings(), "Сохранённое состояние восстановлено ");
                 break;
             default:
                 status = Save(kind);
@@ -197,11 +201,12 @@ private:
         return kBatchRefused;
     }
 
-    int Apply(const FormState& wanted, const SavedFileLoad& load, const std::string& done) {
+    int Apply(const FormState& wanted, const SavedFileLoad& load, const StatedSettings& stated,
+              const std::string& done) {
         FormState written;
         std::string overridden;
         try {
-            TargetWritten result = WriteStateToTarget(*target_, wanted, AllSettings());
+            TargetWritten result = WriteStateToTarget(*target_, wanted, stated);
             written = std::move(result.state);
             overridden = std::move(result.overridden);
         } catch (const std::exception& e) {

@@ -28,7 +28,7 @@ std::string Refusal(const std::string& path, std::string_view why) {
 std::vector<std::uint8_t> ReadWhole(const std::string& path) {
     std::optional<std::vector<std::uint8_t>> bytes;
     try {
-        bytes = ReadFileIfPresent(path);
+        bytes = ReadFileIfPresent(path, kLargestSavedFile);
     } catch (const std::runtime_error& e) {
         throw SavedFileRefusal(Refusal(path, e.what()));
     }
@@ -94,7 +94,7 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
 
 }  // namespace
 
-SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& form) {
+SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& form, FileRule rule) {
     const bool folder = IsFolder(path);
     std::vector<RegStatement> statements;
     std::vector<PolicyHalf> halves;
@@ -109,7 +109,7 @@ SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& 
         }
     }
     try {
-        SavedFileLoad load{PutFileIntoForm(statements, kind, form).passedOver, {}};
+        SavedFileLoad load{PutFileIntoForm(statements, kind, rule, form), {}};
         if (halves.empty()) load.files = path;
         for (const PolicyHalf& half : halves) load.files += (load.files.empty() ? "" : "\n") + half.path;
         return load;

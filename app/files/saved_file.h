@@ -3,6 +3,7 @@
 // folder laid out as the Group Policy export writes it), or such a folder itself.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -17,12 +18,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct SavedFileLoad {
-    std::size_t passedOver = 0;
+// The largest file the program reads: a classroom's .reg file or a policy's Registry.pol is a few
+// kilobytes, and a larger one is refused before any of it is read.
+inline constexpr std::uint64_t kLargestSavedFile = std::uint64_t{64} << 20;
+
+struct SavedFileLoad : FileIntoForm {
     std::string files;  // the file or files read, one a line
 };
 
-// form starts cleared, as the window starts; nothing of it changes when the file is refused.
-SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& form);
+// form holds what the file is put onto under rule (file_into_form.h); nothing of it changes when the file
+// is refused. A file that states none of the settings is no refusal here: done.StatesNone() says so, and
+// the caller refuses it.
+SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& form,
+                            FileRule rule = FileRule::WholeState);
 
 }  // namespace regtweak

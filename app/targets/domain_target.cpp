@@ -4,13 +4,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/targets/policy_file_writes.h"
+#include "app/targets/policy_file_reads.h"
 #include "platform/errors.h"
 #include "platform/policy/directory_text.h"
 #include "platform/policy/domain_policy.h"
 #include "platform/policy/gpt_ini_file.h"
+#include "platform/policy/policy_commit.h"
 #include "platform/policy/policy_messages.h"
 #include "platform/policy/policy_store.h"
+#include "platform/policy/win32/policy_file_system.h"
 #include "platform/text/quoted.h"
 #include "settings/policy_values.h"
 
@@ -42,7 +44,7 @@ public:
             if (!loaded_) {
                 // The directory first: a change by another editor between the two reads then shows as a
                 // GPT.INI newer than the directory's version, which OK takes the larger of.
-                Snapshot snapshot{directory_->Read(object_.dn), ReadFileOrRefuse(GptIni())};
+                Snapshot snapshot{directory_->Read(object_.dn), ReadPolicyBytes(GptIni())};
                 try {
                     GptIniFileVersion(snapshot.gptIni.value_or(Bytes{}));
                 } catch (const GptIniError& e) {
@@ -50,8 +52,8 @@ public:
                 }
                 loaded_ = std::move(snapshot);
             }
-            loadedUser_ = ReadFileOrRefuse(UserPol());
-            loadedMachine_ = ReadFileOrRefuse(MachinePol());
+            loadedUser_ = ReadPolicyBytes(UserPol());
+            loadedMachine_ = ReadPolicyBytes(MachinePol());
             store_.emplace(PolicyFileOf(UserPol(), loadedUser_), PolicyFileOf(MachinePol(), loadedMachine_),
                            SettingsPolicyValues());
         }
@@ -62,8 +64,6 @@ public:
         PolicyStore::Written user = store_->Write(PredefinedRoot::CurrentUser);
         PolicyStore::Written machine = store_->Write(PredefinedRoot::LocalMachine);
         if (!user.changed && !machine.changed) return *store_;
-        // Everything is read and decided before the first byte is written.
-        RefuseChangedSinceLoaded();
         const PolicyHalves changed{user.changed, machine.changed};
         const Bytes userBytes = user.file.Bytes();
         const Bytes machineBytes = machine.file.Bytes();
@@ -77,16 +77,21 @@ public:
         } catch (const DirectoryPolicyError& e) {
             throw EUserTargetError(std::string(e.what()) + ". Ничего не записано.");
         }
-        PolicyFileWrites writes;
-        if (user.changed) writes.emplace_back(UserPol(), userBytes);
-        if (machine.changed) writes.emplace_back(MachinePol(), machineBytes);
-        writes.emplace_back(GptIni(), update.gptIni);
-        const std::vector<ReplacedFile> replaced = WritePolicyFiles(writes);
-        try {
-            directory_->Write(object_.dn, loaded_->directory, update.directory);
-        } catch (const std::exception& e) {
-            throw EUserTargetError(std::string(e.what()) + PutBack(replaced));
-        }
+        // The files of a half, then GPT.INI with the version both places get, each checked unchanged since
+        // loading before anything is written; then the directory object, whose refusal puts the files back.
+        PolicyCommitRequest request;
+        request.policies.push_back(
+            {UserPol(), loadedUser_, user.changed ? std::optional(userBytes) : std::nullopt});
+        request.policies.push_back(
+            {MachinePol(), loadedMachine_, machine.changed ? std::optional(machineBytes) : std::nullopt});
+        request.policies.push_back({GptIni(), loaded_->gptIni, update.gptIni});
+        request.folders = {{folder_ + "\\User", false}, {folder_ + "\\Machine", false}};
+        CommitPlan plan = PlanPolicyCommit(request);
+        plan.preconditions.emplace_back([this] { RefuseChangedSinceLoaded(); });
+        plan.after.push_back(
+            {"объект групповой политики в каталоге домена " + directory_->Domain(),
+             [this, &update] { directory_->Write(object_.dn, loaded_->directory, update.directory); }});
+        RunCommit(plan, SystemPolicyFiles());
         // Read back, as the next start would; what OK wrote is what the next OK compares with.
         store_.reset();
         loaded_.reset();
@@ -105,30 +110,14 @@ private:
     std::string MachinePol() const { return folder_ + "\\Machine\\Registry.pol"; }
     std::string GptIni() const { return folder_ + "\\GPT.INI"; }
 
-    static PolicyFile PolicyFileOf(const std::string& path, const std::optional<Bytes>& bytes) {
-        try {
-            return ReadPolicyFile(path, bytes);
-        } catch (const std::runtime_error& e) {
-            throw EUserTargetError(e.what());
-        }
-    }
-
-    // Another administrator's edit since the window loaded: OK writes nothing over it.
+    // Another administrator's edit since the window loaded: OK writes nothing over it. The plan has
+    // checked the files already; GPT.INI is read again here for the message that names the change.
     void RefuseChangedSinceLoaded() {
         const DirectoryPolicy now = directory_->Read(object_.dn);
-        const std::optional<Bytes> gptIniNow = ReadFileOrRefuse(GptIni());
+        const std::optional<Bytes> gptIniNow = ReadPolicyBytes(GptIni());
         if (const std::optional<std::string> refusal = ChangedByAnotherEditor(
                 object_.displayName, loaded_->directory, now, loaded_->gptIni, gptIniNow)) {
             throw EUserTargetError(*refusal);
-        }
-        for (const auto& [path, loaded] :
-             {std::pair{UserPol(), &loadedUser_}, std::pair{MachinePol(), &loadedMachine_}}) {
-            if (ReadFileOrRefuse(path) == *loaded) continue;
-            throw EUserTargetError(
-                "Файл " + Quoted(path) + " групповой политики " + Quoted(object_.displayName) +
-                " изменила другая программа, пока политика была открыта. Ничего не записано. "
-                "Откройте политику заново, чтобы увидеть её новые настройки, и повторите "
-                "изменения.");
         }
     }
 

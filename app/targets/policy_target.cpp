@@ -8,20 +8,19 @@
 #include <vector>
 
 #include "app/targets/owned_target.h"
-#include "app/targets/policy_file_writes.h"
+#include "app/targets/policy_file_reads.h"
 #include "app/win32/system_library.h"
 #include "platform/errors.h"
-#include "platform/files/atomic_file.h"
-#include "platform/files/file_contents.h"
 #include "platform/policy/gpt_ini.h"
 #include "platform/policy/gpt_ini_file.h"
 #include "platform/policy/group_policy_editions.h"
-#include "platform/policy/policy_files_owner.h"
+#include "platform/policy/local_policy_commit.h"
 #include "platform/policy/policy_messages.h"
 #include "platform/policy/policy_store.h"
+#include "platform/policy/win32/policy_file_system.h"
+#include "platform/policy/win32/policy_files_owner.h"
 #include "platform/profiles/mount_owner.h"
 #include "platform/text/quoted.h"
-#include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
 #include "settings/policy_values.h"
 
@@ -32,30 +31,21 @@ constexpr std::string_view kNoGroupPolicy =
     "Эта редакция Windows (Домашняя, Начальная или другая без групповой политики) не применяет локальные "
     "групповые политики: настройки, записанные в них, не подействуют ни на кого. Выберите пользователей по "
     "одному (\"Выбрать пользователя...\") или профиль по умолчанию для новых пользователей.";
+constexpr std::string_view kTurnedOff =
+    "Политика домена отключила на этом компьютере обработку локальных групповых политик (параметр "
+    "\"Отключить обработку объектов локальной групповой политики\", DisableLGPOProcessing в "
+    "HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\System). Настройки этой политики будут записаны, "
+    "но клиент групповой политики не применит их, пока политика домена не изменится.";
 constexpr std::string_view kDomainController =
     "На контроллере домена нет множественных локальных политик (для администраторов, не администраторов и "
     "отдельных учётных записей). Используйте групповую политику домена.";
 
-// A gpt.ini and the halves of the policy that live in its folder.
-struct GptIniPlan {
-    std::string path;
-    PolicyHalves changed;
-};
-
-std::string GptIniOf(const std::string& folder) {
-    return folder + "\\gpt.ini";
-}
-
-std::vector<std::uint8_t> ReadGptIni(const std::string& path) {
-    return ReadFileOrRefuse(path).value_or(std::vector<std::uint8_t>{});
-}
-
 // Checks that OK will be able to raise the given halves of the file: only what OK may touch, so a
-// damaged list of a half this policy never writes refuses nothing. The text itself is read again when
-// OK writes.
-void RefuseUnreadableGptIni(const std::string& path, PolicyHalves checked) {
+// damaged list of a half this policy never writes refuses nothing.
+void RefuseUnreadableGptIni(const std::string& path, const std::optional<std::vector<std::uint8_t>>& bytes,
+                            PolicyHalves checked) {
     try {
-        UpdateGptIniFile(ReadGptIni(path), checked);
+        UpdateGptIniFile(bytes.value_or(std::vector<std::uint8_t>{}), checked);
     } catch (const GptIniError& e) {
         throw EUserTargetError(GptIniRefusal(path, e));
     }
@@ -76,51 +66,44 @@ void AskClientToApply(bool machine) noexcept {
 class PolicyTarget final : public OwnedTarget {
 public:
     PolicyTarget(ProfileOwnership owned, LocalPolicyFiles files, std::string caption, std::string id,
-                 LayerSubject layers)
+                 LayerSubject layers, std::string warning)
         : OwnedTarget(std::move(owned), std::move(caption), std::move(id)),
           files_(std::move(files)),
-          layers_(std::move(layers)) {}
+          layers_(std::move(layers)),
+          warning_(std::move(warning)) {}
+
+    std::string Warning() const override { return warning_; }
 
     TargetKind Kind() const override { return TargetKind::Policy; }
     RegistryStore& Open() override {
         if (!store_) {
-            PolicyFile user = ReadPolicyFileAt(files_.UserPol());
-            PolicyFile machine = ReadPolicyFileAt(files_.MachinePol());
-            RefuseUnreadableGptIni(GptIniOf(files_.userFolder), {true, files_.SameFolder()});
-            if (!files_.SameFolder()) RefuseUnreadableGptIni(GptIniOf(files_.machineFolder), {false, true});
+            LoadedLocalPolicy loaded;
+            loaded.userPol = ReadPolicyBytes(files_.UserPol());
+            loaded.machinePol = ReadPolicyBytes(files_.MachinePol());
+            PolicyFile user = PolicyFileOf(files_.UserPol(), loaded.userPol);
+            PolicyFile machine = PolicyFileOf(files_.MachinePol(), loaded.machinePol);
+            // gpt.ini is raised from these bytes at OK, and only while it still reads so.
+            loaded.userGptIni = ReadPolicyBytes(files_.UserGptIni());
+            RefuseUnreadableGptIni(files_.UserGptIni(), loaded.userGptIni, {true, files_.SameFolder()});
+            if (!files_.SameFolder()) {
+                loaded.machineGptIni = ReadPolicyBytes(files_.MachineGptIni());
+                RefuseUnreadableGptIni(files_.MachineGptIni(), loaded.machineGptIni, {false, true});
+            }
             store_.emplace(std::move(user), std::move(machine), SettingsPolicyValues());
+            loaded_ = std::move(loaded);
         }
         return *store_;
     }
 
     RegistryStore& Commit() override {
         const PolicyFilesOwnership writing = PolicyFilesOwnership::Take(files_);
-        // OK read the files when it began; one that another program changed since then is not written
-        // over with what was merged into the older bytes.
-        RefuseChangedSinceOpened(PredefinedRoot::CurrentUser, files_.UserPol());
-        RefuseChangedSinceOpened(PredefinedRoot::LocalMachine, files_.MachinePol());
         PolicyStore::Written user = store_->Write(PredefinedRoot::CurrentUser);
         PolicyStore::Written machine = store_->Write(PredefinedRoot::LocalMachine);
-        // Everything is read and decided before the first byte is written: a gpt.ini that cannot be
-        // changed refuses the whole OK with both files as they were.
-        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> writes;
-        if (user.changed) writes.emplace_back(files_.UserPol(), user.file.Bytes());
-        if (machine.changed) writes.emplace_back(files_.MachinePol(), machine.file.Bytes());
-        std::vector<GptIniPlan> plans{{GptIniOf(files_.userFolder), {user.changed, false}}};
-        if (files_.SameFolder()) {
-            plans[0].changed.machine = machine.changed;
-        } else {
-            plans.push_back({GptIniOf(files_.machineFolder), {false, machine.changed}});
-        }
-        for (const GptIniPlan& plan : plans) {
-            if (!plan.changed.user && !plan.changed.machine) continue;
-            try {
-                writes.emplace_back(plan.path, UpdateGptIniFile(ReadGptIni(plan.path), plan.changed));
-            } catch (const GptIniError& e) {
-                throw EUserTargetError(GptIniRefusal(plan.path, e));
-            }
-        }
-        WritePolicyFiles(writes);
+        const auto bytesOf = [](const PolicyStore::Written& written) {
+            return written.changed ? std::optional(written.file.Bytes()) : std::nullopt;
+        };
+        RunCommit(PlanPolicyCommit(LocalPolicyCommit(files_, loaded_, bytesOf(user), bytesOf(machine))),
+                  SystemPolicyFiles());
         if (user.changed) AskClientToApply(false);
         if (machine.changed) AskClientToApply(true);
         // Read back from the files, as the next start would.
@@ -137,19 +120,11 @@ public:
     }
 
 private:
-    void RefuseChangedSinceOpened(PredefinedRoot root, const std::string& path) const {
-        const std::optional<std::vector<std::uint8_t>> now = ReadFileOrRefuse(path);
-        if (now.value_or(std::vector<std::uint8_t>{}) == store_->File(root).Bytes()) return;
-        throw EUserTargetError(
-            "Файл " + Quoted(path) +
-            " изменила другая программа, пока сохранялись настройки. Ни один файл политики "
-            "не изменён. Нажмите OK ещё раз: изменения будут записаны в файл в его новом "
-            "виде.");
-    }
-
     LocalPolicyFiles files_;
     LayerSubject layers_;
+    std::string warning_;
     std::optional<PolicyStore> store_;
+    LoadedLocalPolicy loaded_;  // the files the store was read from
 };
 
 std::string CaptionOf(LocalPolicyKind kind, const std::string& accountName) {
@@ -193,7 +168,8 @@ std::unique_ptr<Target> OpenLocalPolicy(LocalPolicyMachine& machine, LocalPolicy
     }
     return std::make_unique<PolicyTarget>(
         std::move(*owned), LocalPolicyFilesOf(machine.SystemFolder(), kind, accountSid), std::move(caption),
-        std::move(id), LayerSubject{LayerSubject::Kind::Policy, kind, accountSid, accountName});
+        std::move(id), LayerSubject{LayerSubject::Kind::Policy, kind, accountSid, accountName},
+        machine.LocalPoliciesTurnedOff() ? std::string(kTurnedOff) : std::string());
 }
 
 }  // namespace regtweak

@@ -3,7 +3,7 @@
 // policies' folders below the real System32, the edition, and an account's local group membership
 // through netapi32, which is loaded when a layer first needs it so that no start pays for it.
 
-#include "platform/policy/local_policy_machine.h"
+#include "platform/policy/win32/local_policy_machine.h"
 #include "settings/policy_layers.h"
 
 namespace regtweak {

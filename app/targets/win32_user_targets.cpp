@@ -8,11 +8,11 @@
 
 #include "app/dialogs/people_choices.h"
 #include "app/start/session_user.h"
-#include "app/targets/owned_target.h"
 #include "app/targets/domain_target.h"
+#include "app/targets/owned_target.h"
 #include "app/targets/policy_target.h"
 #include "platform/errors.h"
-#include "platform/policy/local_account.h"
+#include "platform/policy/win32/local_account.h"
 #include "platform/profiles/mount_owner.h"
 #include "platform/profiles/user_hive.h"
 #include "platform/profiles/user_profiles.h"
@@ -157,7 +157,8 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
         case UserTarget::Kind::PolicyAccount:
             return OpenAccountPolicy(target.account);
         case UserTarget::Kind::DomainPolicy:
-            return OpenDomainPolicy(ConnectToDomain({target.domain, target.server}, mayPrompt_), target.account);
+            return OpenDomainPolicy(ConnectToDomain({target.domain, target.server}, mayPrompt_),
+                                    target.account);
         case UserTarget::Kind::Account:
             break;
     }

@@ -8,7 +8,7 @@
 
 #include "app/start/user_target.h"
 #include "app/targets/user_targets.h"
-#include "platform/policy/local_policy_machine.h"
+#include "platform/policy/win32/local_policy_machine.h"
 
 namespace regtweak {
 

@@ -1,5 +1,6 @@
 // "Загрузить из файла..." of the system menu: a saved .reg file or Registry.pol shown in the window as a
-// whole state. Nothing is written until OK, which then writes it as any other change.
+// change of what the target holds: what the file states is shown as it says, every other setting as
+// loading showed it. Nothing is written until OK, which then writes it as any other change.
 #include "app/files/export_commands.h"
 #include "app/files/saved_file.h"
 #include "app/window/check_list.h"
@@ -28,17 +29,19 @@ void TForm1::LoadFileClick() {
     // Against what the window was loaded with, as for another user.
     if (FormStateOf(*this) != loaded_ && !dialogs_.AskYesNo(window_.get(), kDiscardForFileQuestion)) return;
     StateForm fromFile;
+    fromFile.state = loaded_;
     // A refused file throws before anything in the window changes; the dispatch shows why.
     const TargetKind kind = target_->Kind();
-    const SavedFileLoad load = LoadSavedFile(*path, kind, fromFile);
+    const SavedFileLoad load = LoadSavedFile(*path, kind, fromFile, FileRule::StatedOnly);
+    if (load.StatesNone()) {
+        dialogs_.Tell(window_.get(), StatesNoneMessage(load.files, load));
+        return;
+    }
     ShowState(*this, fromFile.state);
     DriveLetters = fromFile.state.boxes[0];
     UpdateValueEditors();
-    std::string text =
-        "Настройки из файла показаны в окне:\n" + load.files + "\n\nОни будут записаны, когда вы нажмёте OK.";
-    if (load.passedOver > 0)
-        text += "\nЗначения других программ в файле пропущены: " + std::to_string(load.passedOver) + ".";
-    dialogs_.Tell(window_.get(), text);
+    dialogs_.Tell(window_.get(), "Настройки из файла показаны в окне:\n" + load.files +
+                                     "\n\nОни будут записаны, когда вы нажмёте OK." + PassedOverText(load));
 }
 
 }  // namespace regtweak

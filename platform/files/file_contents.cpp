@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "platform/files/full_path.h"
 #include "platform/files/in_use_retry.h"
@@ -13,7 +14,23 @@
 
 namespace regtweak {
 
-std::optional<std::vector<std::uint8_t>> ReadFileIfPresent(std::string_view path) {
+namespace {
+
+std::string LimitText(std::uint64_t limit) {
+    std::string bytes = std::to_string(limit) + " байт";
+    if (limit % (std::uint64_t{1} << 20) != 0) return bytes;
+    return std::to_string(limit >> 20) + " МиБ (" + bytes + ")";
+}
+
+}  // namespace
+
+FileTooLarge::FileTooLarge(std::uint64_t size, std::uint64_t limit)
+    : std::runtime_error("в нём " + std::to_string(size) + " байт, а программа читает файлы не больше " +
+                         LimitText(limit)),
+      size(size),
+      limit(limit) {}
+
+std::optional<std::vector<std::uint8_t>> ReadFileIfPresent(std::string_view path, std::uint64_t limit) {
     // Other programs may hold the file open for writing (the policy editor keeps its files open while
     // it runs); sharing everything lets the program read what is on disk now. One that shares nothing
     // (a program saving it) is waited for a moment.
@@ -34,6 +51,9 @@ std::optional<std::vector<std::uint8_t>> ReadFileIfPresent(std::string_view path
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) throw std::runtime_error(SystemMessage(GetLastError()));
+    // Before the buffer is made: a file's size is no reason to run out of memory.
+    if (static_cast<std::uint64_t>(size.QuadPart) > limit)
+        throw FileTooLarge(static_cast<std::uint64_t>(size.QuadPart), limit);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
     std::size_t done = 0;
     while (done < bytes.size()) {

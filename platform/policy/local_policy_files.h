@@ -21,6 +21,8 @@ struct LocalPolicyFiles {
 
     std::string UserPol() const { return UserRegistryPol(userFolder); }
     std::string MachinePol() const { return MachineRegistryPol(machineFolder); }
+    std::string UserGptIni() const { return GptIniOf(userFolder); }
+    std::string MachineGptIni() const { return GptIniOf(machineFolder); }
     bool SameFolder() const { return userFolder == machineFolder; }
 };
 

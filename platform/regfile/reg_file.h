@@ -29,6 +29,10 @@ struct RegStatement {
         DeleteAllValues,  // the key's values, its subkeys kept ("**delvals." of a policy)
         // Any other instruction of a policy ("**soft.<name>", "**deletevalues", ...): name holds it whole.
         PolicyInstruction,
+        // A value or a key deletion below HKEY_USERS, HKEY_CLASSES_ROOT or HKEY_CURRENT_CONFIG, where none
+        // of the program's values live: root means nothing, key holds the whole path as the file spells it
+        // ("HKEY_USERS\S-1-5-18\Software"), name the value's name (empty for a key).
+        OtherRoot,
     };
     Action action = Action::SetValue;
     PredefinedRoot root = PredefinedRoot::CurrentUser;

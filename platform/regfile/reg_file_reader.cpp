@@ -1,6 +1,7 @@
 #include "platform/regfile/reg_file_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -21,6 +22,12 @@ std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
     return text;
+}
+
+// What may follow a key's "]" or a value's data on its line: nothing, or a comment.
+bool IsEndOrComment(std::string_view rest) {
+    rest = Trimmed(rest);
+    return rest.empty() || rest.front() == ';';
 }
 
 int HexDigit(char ch) {
@@ -48,6 +55,24 @@ std::string_view FirstLine(std::string_view text) {
     return Trimmed(text.substr(0, text.find('\n')));
 }
 
+std::size_t LineAt(std::string_view text, std::size_t offset) {
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+// A "Version 5.00" file in 8-bit text is UTF-8; regedit writes such a file in UTF-16 with a byte-order
+// mark, so one that is not UTF-8 came from an editor that saved it in a code page (a cp1251
+// "Блокнот.exe"), and reading it as UTF-8 would put replacement characters into the registry.
+void RefuseInvalidUtf8(std::string_view text, bool marked) {
+    const std::optional<std::size_t> bad = FirstInvalidUtf8(text);
+    if (!bad) return;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[*bad]));
+    throw RegFileError(LineAt(text, *bad),
+                       std::string("байт ") + byte + " не из UTF-8, а файл " +
+                           (marked ? "с меткой порядка байтов UTF-8" : "без метки порядка байтов") +
+                           " читается только как UTF-8; сохраните его в UTF-8 или в UTF-16 (\"Юникод\")");
+}
+
 DecodedText Decode(std::span<const std::uint8_t> bytes, const AnsiDecoder& ansi) {
     if (bytes.empty()) throw RegFileError(1, "файл пуст");
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
@@ -60,16 +85,19 @@ DecodedText Decode(std::span<const std::uint8_t> bytes, const AnsiDecoder& ansi)
     std::size_t start = 0;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) start = 3;
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start);
-    if (FirstLine(raw) != kRegedit4Header || start != 0)
-        return {std::string(raw), FirstLine(raw) == kRegedit4Header};
+    const bool regedit4 = FirstLine(raw) == kRegedit4Header;
+    if (!regedit4 || start != 0) {
+        // The reader refuses a file without a header at its first line; anything else is UTF-8 or refused,
+        // so that no letter of it is ever guessed.
+        if (regedit4 || FirstLine(raw) == kVersion5Header) RefuseInvalidUtf8(raw, start != 0);
+        return {std::string(raw), regedit4};
+    }
     if (ansi) return {ansi(raw), true};
     const auto nonAscii =
         std::ranges::find_if(raw, [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
-    if (nonAscii != raw.end()) {
-        const auto line = 1 + std::count(raw.begin(), nonAscii, '\n');
-        throw RegFileError(static_cast<std::size_t>(line),
+    if (nonAscii != raw.end())
+        throw RegFileError(LineAt(raw, static_cast<std::size_t>(nonAscii - raw.begin())),
                            "буква не из ASCII в файле REGEDIT4, а кодовая страница неизвестна");
-    }
     return {std::string(raw), true};
 }
 
@@ -106,16 +134,26 @@ private:
 
     [[noreturn]] void Fail(std::string reason) const { throw RegFileError(line_, std::move(reason)); }
 
+    // A key's name may hold "]" itself: the first "]" that only blanks or a comment follow ends it.
+    std::string_view Bracketed(std::string_view line) const {
+        for (std::size_t close = line.find(']'); close != std::string_view::npos;
+             close = line.find(']', close + 1)) {
+            if (IsEndOrComment(line.substr(close + 1))) return line.substr(1, close - 1);
+        }
+        Fail("строка раздела не кончается на \"]\"");
+    }
+
     void KeyLine(std::string_view line) {
-        if (line.back() != ']') Fail("строка раздела не кончается на \"]\"");
-        std::string_view inner = line.substr(1, line.size() - 2);
+        std::string_view inner = Bracketed(line);
         const bool deletion = !inner.empty() && inner.front() == '-';
         if (deletion) inner.remove_prefix(1);
         RegStatement key = Key(inner);
         if (deletion) {
             // The registry's roots cannot be deleted; regedit refuses it too.
-            if (key.key.empty()) Fail("корневой раздел удалить нельзя");
-            key.action = RegStatement::Action::DeleteKey;
+            const bool rootAlone = key.key.empty() || (key.action == RegStatement::Action::OtherRoot &&
+                                                       key.key.find('\\') == std::string::npos);
+            if (rootAlone) Fail("корневой раздел удалить нельзя");
+            if (key.action != RegStatement::Action::OtherRoot) key.action = RegStatement::Action::DeleteKey;
             statements_.push_back(std::move(key));
             current_.reset();
             return;
@@ -123,24 +161,42 @@ private:
         current_ = std::move(key);
     }
 
+    struct RootName {
+        std::string_view name;
+        std::string_view abbreviation;
+        std::optional<PredefinedRoot> root;  // none for the roots where no value of the program's lives
+    };
+    static constexpr RootName kRoots[] = {
+        {"HKEY_CURRENT_USER", "HKCU", PredefinedRoot::CurrentUser},
+        {"HKEY_LOCAL_MACHINE", "HKLM", PredefinedRoot::LocalMachine},
+        {"HKEY_USERS", "HKU", std::nullopt},
+        {"HKEY_CLASSES_ROOT", "HKCR", std::nullopt},
+        {"HKEY_CURRENT_CONFIG", "HKCC", std::nullopt},
+    };
+
     RegStatement Key(std::string_view path) const {
         const std::size_t slash = path.find('\\');
         const std::string_view rootName = path.substr(0, slash);
+        const auto known = std::ranges::find_if(kRoots, [&](const RootName& r) {
+            return EqualAsciiNoCase(rootName, r.name) || EqualAsciiNoCase(rootName, r.abbreviation);
+        });
+        if (known == std::end(kRoots))
+            Fail("раздел \"" + std::string(rootName) +
+                 "\": корень не HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CLASSES_ROOT или "
+                 "HKEY_CURRENT_CONFIG");
         RegStatement key;
         key.place = {FilePlace::Unit::Line, line_};
-        if (EqualAsciiNoCase(rootName, "HKEY_CURRENT_USER") || EqualAsciiNoCase(rootName, "HKCU")) {
-            key.root = PredefinedRoot::CurrentUser;
-        } else if (EqualAsciiNoCase(rootName, "HKEY_LOCAL_MACHINE") || EqualAsciiNoCase(rootName, "HKLM")) {
-            key.root = PredefinedRoot::LocalMachine;
-        } else {
-            Fail("раздел \"" + std::string(rootName) +
-                 "\": программа читает только HKEY_CURRENT_USER и HKEY_LOCAL_MACHINE");
-        }
         std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
         if (rest.find("\\\\") != std::string_view::npos || (!rest.empty() && rest.front() == '\\'))
             Fail("пустое имя раздела в пути");
-        key.key = std::string(rest);
+        if (known->root) {
+            key.root = *known->root;
+            key.key = std::string(rest);
+        } else {
+            key.action = RegStatement::Action::OtherRoot;
+            key.key = std::string(rest.empty() ? rootName : path.substr(0, slash + 1 + rest.size()));
+        }
         return key;
     }
 
@@ -159,7 +215,10 @@ private:
         rest = Trimmed(rest);
         if (rest.empty() || rest.front() != '=') Fail("после имени значения нет \"=\"");
         rest = Trimmed(rest.substr(1));
+        const bool otherRoot = value.action == RegStatement::Action::OtherRoot;
+        value.action = RegStatement::Action::SetValue;
         Data(value, rest);
+        if (otherRoot) value.action = RegStatement::Action::OtherRoot;
         statements_.push_back(std::move(value));
     }
 
@@ -182,19 +241,22 @@ private:
     }
 
     void Data(RegStatement& value, std::string_view rest) {
-        if (rest == "-") {
+        if (!rest.empty() && rest.front() == '-' && IsEndOrComment(rest.substr(1))) {
             value.action = RegStatement::Action::DeleteValue;
             return;
         }
         if (!rest.empty() && rest.front() == '"') {
             const std::string text = Quoted(rest);
-            if (!Trimmed(rest).empty()) Fail("после закрывающей кавычки что-то ещё");
+            if (!IsEndOrComment(rest)) Fail("после закрывающей кавычки что-то ещё, и это не комментарий");
             value.type = kRegSz;
             value.data = Utf8ToRegistryBytes(text);
             return;
         }
         if (StartsWithAsciiNoCase(rest, "dword:")) {
-            const std::string_view digits = rest.substr(6);
+            std::string_view digits = rest.substr(6);
+            const std::size_t end = digits.find_first_of(" \t;");
+            if (end != std::string_view::npos && IsEndOrComment(digits.substr(end)))
+                digits = digits.substr(0, end);
             if (digits.empty() || digits.size() > 8 ||
                 !std::ranges::all_of(digits, [](char ch) { return HexDigit(ch) >= 0; }))
                 Fail("после \"dword:\" должно быть от одной до восьми шестнадцатеричных цифр");
@@ -231,9 +293,17 @@ private:
     std::vector<std::uint8_t> HexBytes(std::string_view rest) {
         std::vector<std::uint8_t> bytes;
         for (;;) {
-            rest = Trimmed(rest);
+            // A byte list holds no ";": one starts the line's comment.
+            const std::size_t comment = rest.find(';');
+            rest = Trimmed(rest.substr(0, comment));
             bool continued = false;
             if (!rest.empty() && rest.back() == '\\') {
+                // Whether regedit goes on to the next line after such a comment is documented nowhere;
+                // taking the bytes there could write what regedit would not.
+                if (comment != std::string_view::npos)
+                    Fail(
+                        "комментарий после \"\\\", которым строка продолжается: перенесите его на "
+                        "отдельную строку");
                 continued = true;
                 rest.remove_suffix(1);
                 rest = Trimmed(rest);
@@ -256,7 +326,9 @@ private:
                 if (Trimmed(rest).empty()) Fail("список байтов кончается запятой");
             }
             if (!continued) return bytes;
-            const std::optional<std::string_view> next = NextLine();
+            // A comment line between the lines of a value is passed over, as regedit does.
+            std::optional<std::string_view> next = NextLine();
+            while (next && !Trimmed(*next).empty() && Trimmed(*next).front() == ';') next = NextLine();
             if (!next) Fail("файл кончается после \"\\\", а продолжения нет");
             rest = *next;
         }

@@ -1,9 +1,13 @@
 #pragma once
 // The .reg file as regedit writes and reads it: "Windows Registry Editor Version 5.00" in UTF-16LE with a
-// byte-order mark or in UTF-8, or "REGEDIT4" in the system's ANSI code page; keys below HKEY_CURRENT_USER
-// and HKEY_LOCAL_MACHINE (or HKCU, HKLM); values as quoted strings (escaping only \\ and \"), dword:,
-// hex: and hex(<type>): with \ continuing a line, "=-" deletions, [-key] deletions and ; comments.
-// Anything else refuses the whole file with the number of its line.
+// byte-order mark or in UTF-8 (with or without its mark, and refused at the line of the first byte that
+// is not UTF-8), or "REGEDIT4" in the system's ANSI code page; keys below HKEY_CURRENT_USER and
+// HKEY_LOCAL_MACHINE, and below HKEY_USERS, HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG, where the program
+// keeps only their places (each root also by its short name: HKCU, HKLM, HKU, HKCR, HKCC); values as
+// quoted strings (escaping only \\ and \"), dword:, hex: and hex(<type>): with \ continuing a line,
+// "=-" deletions, [-key] deletions and ; comments: on lines of their own (between the lines of a
+// continued value too), after a key's "]" and after a value's data. Anything else refuses the whole file
+// with the number of its line.
 
 #include <cstddef>
 #include <cstdint>

@@ -104,6 +104,18 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
+    constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = DecodeUtf8(text, pos);
+        const bool replaced = cp == kReplacement && text.substr(start, pos - start) != kReplacementUtf8;
+        if (replaced || (cp >= 0xD800 && cp <= 0xDFFF)) return start;
+    }
+    return std::nullopt;
+}
+
 std::string RegistryBytesToUtf8(std::span<const std::uint8_t> bytes) {
     std::u16string units;
     units.reserve(bytes.size() / 2);

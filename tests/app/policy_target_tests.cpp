@@ -13,7 +13,8 @@
 #include "app/targets/policy_target.h"
 #include "app/targets/win32_user_targets.h"
 #include "platform/errors.h"
-#include "platform/policy/policy_files_owner.h"
+#include "platform/files/atomic_file.h"
+#include "platform/policy/win32/policy_files_owner.h"
 #include "platform/registry/memory_store.h"
 #include "platform/registry/settings_registry.h"
 #include "platform/text/win32_text.h"
@@ -32,9 +33,11 @@ public:
     std::uint32_t ProductType() override { return productType; }
     bool IsDomainController() override { return domainController; }
     std::string SystemFolder() override { return system32_; }
+    bool LocalPoliciesTurnedOff() override { return turnedOff; }
 
     std::uint32_t productType = 0x30;  // PRODUCT_PROFESSIONAL
     bool domainController = false;
+    bool turnedOff = false;  // a domain policy set DisableLGPOProcessing
 
 private:
     std::string system32_;
@@ -121,6 +124,33 @@ TEST_F(PolicyTarget, TheMachineRefusesWhereItDoesNotApplyThePolicy) {
     EXPECT_THROW(targets.Open(TargetChoice{"", kPolicyNonAdministratorsId}), EUserTargetError);
     EXPECT_THROW(targets.Open(TargetChoice{"", kPolicyAdministratorsId}), EUserTargetError);
     EXPECT_FALSE(std::filesystem::exists(Path("GroupPolicy"))) << "a refused policy made its folder";
+}
+
+// A domain policy that turns off the local policies' processing is said for every local policy, once
+// after loading, and OK still writes.
+TEST_F(PolicyTarget, LocalPoliciesTurnedOffByTheDomainAreSaid) {
+    FakeMachine machine(Sys());
+    const LocalPolicyKind kinds[] = {LocalPolicyKind::AllUsers, LocalPolicyKind::NonAdministrators,
+                                     LocalPolicyKind::Administrators, LocalPolicyKind::Account};
+    for (const bool turnedOff : {false, true}) {
+        machine.turnedOff = turnedOff;
+        for (const LocalPolicyKind kind : kinds) {
+            const std::unique_ptr<Target> target =
+                OpenLocalPolicy(machine, kind, "S-1-5-21-1-2-3-1001", "Ученик");
+            const std::string warning = target->Warning();
+            if (!turnedOff) {
+                EXPECT_EQ(warning, "") << target->Caption();
+                continue;
+            }
+            EXPECT_NE(warning.find("отключила на этом компьютере обработку локальных групповых политик"),
+                      std::string::npos)
+                << warning;
+            EXPECT_NE(warning.find("DisableLGPOProcessing"), std::string::npos) << warning;
+            SetNoFind(*target);
+            EXPECT_EQ(target->Close(), "");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(Path("GroupPolicyUsers\\S-1-5-21-1-2-3-1001\\User\\Registry.pol")));
 }
 
 TEST_F(PolicyTarget, OkMakesTheFilesAndTheComputerPolicyKeepsTheMachineHalf) {
@@ -283,6 +313,50 @@ TEST_F(PolicyTarget, ARegistryPolThatWasNotThereIsGoneAgainWhenGptIniCannotBeWri
     const std::unique_ptr<Target> target = OpenLocalPolicy(machine, LocalPolicyKind::AllUsers);
     const std::string text = CommitRefusedWhileHeld(*target, Path("GroupPolicy\\gpt.ini"));
     EXPECT_NE(text.find("ни один файл политики не изменён"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(Path("GroupPolicy\\User\\Registry.pol")));
+    // The folder OK made for it is gone with it.
+    EXPECT_FALSE(std::filesystem::exists(Path("GroupPolicy\\User")));
+}
+
+// The Group Policy editor makes the policies' folders hidden; OK makes them so too, and removes what a
+// write that was killed left there.
+TEST_F(PolicyTarget, OkMakesThePolicyFoldersHiddenAndRemovesWhatAKilledWriteLeft) {
+    FakeMachine machine(Sys());
+    std::filesystem::create_directories(Path("GroupPolicy\\User"));
+    wchar_t leftover[MAX_PATH] = {};
+    ASSERT_NE(GetTempFileNameW(Path("GroupPolicy\\User").c_str(), kTemporaryFilePrefix, 0, leftover), 0u);
+    const std::unique_ptr<Target> all = OpenLocalPolicy(machine, LocalPolicyKind::AllUsers);
+    SetNoFind(*all);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    const std::unique_ptr<Target> nonAdmins = OpenLocalPolicy(machine, LocalPolicyKind::NonAdministrators);
+    SetNoFind(*nonAdmins);
+    const DWORD users = GetFileAttributesW(Path("GroupPolicyUsers").c_str());
+    ASSERT_NE(users, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(users & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(GetFileAttributesW(Path("GroupPolicyUsers\\S-1-5-32-545").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// gpt.ini is raised from what was read with the Registry.pol files: one that another tool rewrote between
+// OK's reading and its writing is refused with every file as it was.
+TEST_F(PolicyTarget, AGptIniChangedSinceReadingRefusesTheOk) {
+    FakeMachine machine(Sys());
+    WriteBytes(Path("GroupPolicy\\gpt.ini"), "[General]\r\nVersion=0\r\n");
+    const std::unique_ptr<Target> target = OpenLocalPolicy(machine, LocalPolicyKind::AllUsers);
+    {
+        SettingsRegistry registry(target->Open());
+        registry.SelectRoot(PredefinedRoot::CurrentUser);
+        ASSERT_TRUE(registry.OpenPath(kExplorer, true));
+        registry.WriteDword("NoFind", 1);
+    }
+    WriteBytes(Path("GroupPolicy\\gpt.ini"), "[General]\r\nVersion=65536\r\n");
+    try {
+        target->Commit();
+        ADD_FAILURE() << "OK raised a gpt.ini changed since it read it";
+    } catch (const EUserTargetError& e) {
+        EXPECT_NE(std::string(e.what()).find("gpt.ini\" изменила другая программа"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Text(Path("GroupPolicy\\gpt.ini")), "[General]\r\nVersion=65536\r\n");
     EXPECT_FALSE(std::filesystem::exists(Path("GroupPolicy\\User\\Registry.pol")));
 }
 

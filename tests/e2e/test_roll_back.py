@@ -161,7 +161,8 @@ def menu(session, folder):
         with session.running_program() as program:
             check(session.texts().checked(USER_LIST) == {0}, "the window does not start with NoClose alone")
             window = load_from_menu(session, folder)
-            check(window.checked(USER_LIST) == {9, 24}, f"the window shows {sorted(window.checked(USER_LIST))}")
+            # NoClose is not in the file: it keeps its mark.
+            check(window.checked(USER_LIST) == {0, 9, 24}, f"the window shows {sorted(window.checked(USER_LIST))}")
             session.select_item(window, USER_LIST, 24)
             check(session.texts().text(EDIT3) == "150", "the menu delay box does not show the file's value")
             during = session.export()

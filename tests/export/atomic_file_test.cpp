@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_contents.h"
 #include "platform/text/system_message.h"
 #include "platform/text/utf.h"
@@ -247,6 +249,135 @@ TEST_F(AtomicFile, AFileLetGoWithinTheBoundIsReplacedAndRead) {
     DeleteFileIfPresent(Utf8(target));
     EXPECT_FALSE(fs::exists(target));
     EXPECT_NO_THROW(DeleteFileIfPresent(Utf8(target)));
+}
+
+// Files as Windows keeps them, where Wine's have no security: each file has a descriptor, kept by the
+// part (owner, group, permissions, audit entries). A new file gets the folder's inherited one; a rename
+// carries the file's own descriptor to its new name, as MoveFileExW does on Windows.
+class WindowsLikeCalls final : public FileCalls {
+public:
+    struct File {
+        std::string bytes;
+        DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+        std::map<SECURITY_INFORMATION, std::string> parts;
+    };
+
+    DWORD MakeTemporary(const std::wstring& folder, const wchar_t* prefix, std::wstring& path) override {
+        path = folder + L"\\" + prefix + std::to_wstring(++made) + L".tmp";
+        files[path].parts = inherited;
+        return 0;
+    }
+    DWORD WriteWhole(const std::wstring& path,
+                     std::span<const std::span<const std::uint8_t>> pieces) override {
+        std::string& bytes = files.at(path).bytes;
+        bytes.clear();
+        for (const auto piece : pieces) bytes.append(piece.begin(), piece.end());
+        return 0;
+    }
+    DWORD Attributes(const std::wstring& path) override {
+        const auto found = files.find(path);
+        return found == files.end() ? INVALID_FILE_ATTRIBUTES : found->second.attributes;
+    }
+    DWORD SetAttributes(const std::wstring& path, DWORD attributes) override {
+        files.at(path).attributes = attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes;
+        return 0;
+    }
+    // The descriptor's bytes stand for its parts: a line "part=text" for each part asked for.
+    DWORD ReadSecurity(const std::wstring& path, SECURITY_INFORMATION asked,
+                       std::vector<std::uint8_t>& descriptor) override {
+        if ((asked & SACL_SECURITY_INFORMATION) && !auditReadable) return ERROR_PRIVILEGE_NOT_HELD;
+        std::string text;
+        for (const auto& [part, value] : files.at(path).parts) {
+            if (asked & part) text += std::to_string(part) + "=" + value + "\n";
+        }
+        descriptor.assign(text.begin(), text.end());
+        return 0;
+    }
+    DWORD WriteSecurity(const std::wstring& path, SECURITY_INFORMATION asked,
+                        const std::vector<std::uint8_t>& descriptor) override {
+        if ((asked & OWNER_SECURITY_INFORMATION) && !ownerSettable) return ERROR_INVALID_OWNER;
+        const std::string text(descriptor.begin(), descriptor.end());
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t equals = text.find('=', at), end = text.find('\n', at);
+            const auto part = static_cast<SECURITY_INFORMATION>(std::stoul(text.substr(at, equals - at)));
+            if (asked & part) files.at(path).parts[part] = text.substr(equals + 1, end - equals - 1);
+            at = end + 1;
+        }
+        return 0;
+    }
+    DWORD Move(const std::wstring& from, const std::wstring& to) override {
+        files[to] = files.at(from);
+        files.erase(from);
+        return 0;
+    }
+    DWORD Delete(const std::wstring& path) override { return files.erase(path) ? 0 : ERROR_FILE_NOT_FOUND; }
+
+    std::map<std::wstring, File> files;
+    std::map<SECURITY_INFORMATION, std::string> inherited{{OWNER_SECURITY_INFORMATION, "O:writer"},
+                                                          {GROUP_SECURITY_INFORMATION, "G:folder"},
+                                                          {DACL_SECURITY_INFORMATION, "D:folder"},
+                                                          {SACL_SECURITY_INFORMATION, "S:folder"}};
+    bool auditReadable = true;
+    bool ownerSettable = true;
+    int made = 0;
+};
+
+// A deny entry on Registry.pol is how an account is exempted from a policy: it, the owner and the hidden
+// attribute outlive the write; audit entries where they can be read, and the owner where the token may
+// name it. A file made new gets the folder's.
+TEST(AtomicFileSecurity, AReplacedFileKeepsItsDescriptorAndAttributes) {
+    struct Case {
+        const char* name;
+        bool auditReadable, ownerSettable;
+        const char* owner;
+        const char* audit;
+    };
+    const Case cases[] = {
+        {"everything readable and settable", true, true, "O:BA", "S:audited"},
+        {"audit entries not readable without the privilege", false, true, "O:BA", "S:folder"},
+        {"another owner refused without the privilege", true, false, "O:writer", "S:audited"},
+    };
+    // The file calls take the path in its extended form, as every W file call of the program does.
+    const std::wstring target = L"\\\\?\\C:\\GroupPolicy\\User\\Registry.pol";
+    const std::vector<std::uint8_t> bytes = Bytes("PReg new");
+    const std::span<const std::uint8_t> pieces[] = {bytes};
+    for (const Case& c : cases) {
+        WindowsLikeCalls calls;
+        calls.auditReadable = c.auditReadable;
+        calls.ownerSettable = c.ownerSettable;
+        calls.files[target] = {"PReg old",
+                               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE,
+                               {{OWNER_SECURITY_INFORMATION, "O:BA"},
+                                {GROUP_SECURITY_INFORMATION, "G:SY"},
+                                {DACL_SECURITY_INFORMATION, "D:(D;;FR;;;S-1-5-21-1-2-3-1001)(A;;FA;;;BA)"},
+                                {SACL_SECURITY_INFORMATION, "S:audited"}}};
+        WriteFileAtomicallyInPieces("C:\\GroupPolicy\\User\\Registry.pol", pieces, calls);
+        ASSERT_EQ(calls.files.size(), 1u) << c.name << ": a temporary file stayed";
+        const WindowsLikeCalls::File& file = calls.files.at(target);
+        EXPECT_EQ(file.bytes, "PReg new") << c.name;
+        EXPECT_EQ(file.attributes, DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE}) << c.name;
+        EXPECT_EQ(file.parts.at(DACL_SECURITY_INFORMATION), "D:(D;;FR;;;S-1-5-21-1-2-3-1001)(A;;FA;;;BA)")
+            << c.name;
+        EXPECT_EQ(file.parts.at(GROUP_SECURITY_INFORMATION), "G:SY") << c.name;
+        EXPECT_EQ(file.parts.at(OWNER_SECURITY_INFORMATION), c.owner) << c.name;
+        EXPECT_EQ(file.parts.at(SACL_SECURITY_INFORMATION), c.audit) << c.name;
+    }
+    WindowsLikeCalls calls;
+    WriteFileAtomicallyInPieces("C:\\GroupPolicy\\User\\Registry.pol", pieces, calls);
+    EXPECT_EQ(calls.files.at(target).parts, calls.inherited);
+}
+
+// What a killed write leaves: its temporary files, named as the write names them; nothing else goes.
+TEST_F(AtomicFile, LeftoverTemporaryFilesAreRemovedAndNothingElse) {
+    wchar_t name[MAX_PATH] = {};
+    ASSERT_NE(GetTempFileNameW(folder_.c_str(), kTemporaryFilePrefix, 0, name), 0u);
+    std::ofstream(folder_ / L"Registry.pol", std::ios::binary) << "kept";
+    std::ofstream(folder_ / L"other.tmp", std::ios::binary) << "kept";
+    RemoveLeftoverTemporaryFiles(Utf8(folder_));
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_TRUE(Others({L"Registry.pol", L"other.tmp"}).empty());
+    EXPECT_TRUE(fs::exists(folder_ / L"other.tmp"));
+    RemoveLeftoverTemporaryFiles(Utf8(folder_ / L"missing"));  // a folder not there is nothing to do
 }
 
 }  // namespace

@@ -495,7 +495,8 @@ TEST_F(ProgramWindow, SystemMenuExportSavesTheWindowsStateAndWritesNoRegistry) {
 
 const std::string kExplorerKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
 
-// "Загрузить из файла..." below the exports: the file's state is shown, nothing is written until OK.
+// "Загрузить из файла..." below the exports: what the file states is shown, every other setting keeps
+// its mark, and nothing is written until OK.
 TEST_F(ProgramWindow, SystemMenuLoadsAFileIntoTheWindowAndOkWritesIt) {
     exportCommands_ = true;
     store_.PutValue(std::string("HKCU") + kExplorerKey, "NoClose", kRegDword, DwordData(1));
@@ -514,16 +515,37 @@ TEST_F(ProgramWindow, SystemMenuLoadsAFileIntoTheWindowAndOkWritesIt) {
     SendMessageW(Form().Handle(), WM_SYSCOMMAND, kLoadFileCommand, 0);
     Pump();
     EXPECT_TRUE(dialogs_.errors.empty());
-    EXPECT_FALSE(Form().Checked(List::User, 0));  // NoClose: not in the file, so off
-    EXPECT_TRUE(Form().Checked(List::User, 9));   // NoRun
+    EXPECT_TRUE(Form().Checked(List::User, 0));  // NoClose: not in the file, so as loaded
+    EXPECT_TRUE(Form().Checked(List::User, 9));  // NoRun
     EXPECT_EQ(Form().BoxText(Box::DriveLetters), "AC");
     EXPECT_EQ(store_.Snapshot(), before);
     ASSERT_EQ(dialogs_.told.size(), 1u);
     EXPECT_NE(dialogs_.told[0].find("пропущены: 1"), std::string::npos) << dialogs_.told[0];
 
     Click(Control::BitBtn1);
-    EXPECT_FALSE(store_.GetValue(std::string("HKCU") + kExplorerKey, "NoClose").has_value());
+    EXPECT_EQ(store_.GetValue(std::string("HKCU") + kExplorerKey, "NoClose")->data, DwordData(1));
     EXPECT_EQ(store_.GetValue(std::string("HKCU") + kExplorerKey, "NoRun")->data, DwordData(1));
+}
+
+// A file of none of the settings (another program's) is said, and the window stays as it was.
+TEST_F(ProgramWindow, AFileOfNoneOfTheSettingsChangesNothingInTheWindow) {
+    exportCommands_ = true;
+    store_.PutValue(std::string("HKCU") + kExplorerKey, "NoClose", kRegDword, DwordData(1));
+    Open();
+    Form().SetChecked(List::User, 2, true);  // a change not yet written, kept too
+    const fs::path file = folder_ / L"other.reg";
+    std::ofstream(file, std::ios::binary)
+        << "Windows Registry Editor Version 5.00\r\n\r\n"
+           "[HKEY_CURRENT_USER\\Software\\Vendor]\r\n\"Setting\"=dword:1\r\n";
+    dialogs_.fileToLoad = Narrow(file.wstring());
+    SendMessageW(Form().Handle(), WM_SYSCOMMAND, kLoadFileCommand, 0);
+    Pump();
+    EXPECT_TRUE(dialogs_.errors.empty());
+    ASSERT_EQ(dialogs_.told.size(), 1u);
+    EXPECT_NE(dialogs_.told[0].find("ни об одной из настроек"), std::string::npos) << dialogs_.told[0];
+    EXPECT_NE(dialogs_.told[0].find("other.reg"), std::string::npos) << dialogs_.told[0];
+    for (int i = 0; i < static_cast<int>(kUserSettingCount); ++i)
+        EXPECT_EQ(Form().Checked(List::User, i), i == 0 || i == 2) << i;
 }
 
 TEST_F(ProgramWindow, ARefusedFileOrAKeptChangeLeavesTheWindowAsItWas) {

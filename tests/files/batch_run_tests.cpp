@@ -35,8 +35,11 @@ public:
     std::string Id() const override { return "S-1-5-21-1-2-3-1001"; }
     std::string Caption() const override { return "Для пользователя \"pupil\""; }
     bool SessionEffects() const override { return false; }
+    std::string Warning() const override { return warning; }
     RegistryStore& Open() override { return store_; }
     std::string Close() noexcept override { return {}; }
+
+    std::string warning;
 
 private:
     MemoryStore& store_;
@@ -64,7 +67,9 @@ protected:
                           .unloadAbandoned = [] { return std::vector<std::string>{}; },
                           .openTarget = [this](const UserTarget& wanted) -> std::unique_ptr<Target> {
                               opened_.push_back(wanted);
-                              return std::make_unique<FakeTarget>(store_);
+                              auto target = std::make_unique<FakeTarget>(store_);
+                              target->warning = warning_;
+                              return target;
                           }},
                 .runsAsLocalSystem = [this] { return system_; },
                 .session = [this] { return session_; },
@@ -127,6 +132,7 @@ protected:
     std::vector<UserTarget> opened_;
     std::string said_;
     std::string shown_;
+    std::string warning_;  // what the target warns of, as a policy the domain turned off does
 };
 
 constexpr char kClassroom[] =
@@ -148,6 +154,15 @@ TEST_F(BatchRun, ApplyWritesTheFilesStateAndNothingElse) {
     EXPECT_NE(said_.find("пропущены: 1"), std::string::npos) << said_;
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0].kind, UserTarget::Kind::Account);
+}
+
+// The warning the window shows once after loading, such as local policies a domain turned off: a run
+// says it too, and a write that succeeds still ends with status 0.
+TEST_F(BatchRun, TheTargetsWarningIsSaidAndTheWriteStillSucceeds) {
+    warning_ = "Политика домена отключила на этом компьютере обработку локальных групповых политик.";
+    EXPECT_EQ(Run({"/user:pupil", "/apply:" + Write(L"класс.reg", kClassroom)}), 0) << said_;
+    EXPECT_NE(said_.find(warning_ + "\n"), std::string::npos) << said_;
+    EXPECT_EQ(store_.GetValue(kExplorer, "NoRun")->data, DwordData(1));
 }
 
 TEST_F(BatchRun, SaveThenApplyAfterAChangeGivesTheSavedStateBack) {

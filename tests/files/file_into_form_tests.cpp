@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,78 +26,333 @@ std::vector<RegStatement> Reg(std::string_view body) {
     return ReadRegFile(Bytes(text.begin(), text.end()));
 }
 
-FormState Put(std::string_view body, TargetKind kind, std::size_t* passedOver = nullptr) {
+constexpr auto Apply = FileRule::StatedOnly, Restore = FileRule::WholeState;
+
+// What the target holds before a change: every setting on, a value in every box and one program, so that
+// whatever the file changes shows.
+FormState Held() {
+    FormState held;
+    std::ranges::fill(held.marks, CheckMark::Checked);
+    held.boxes = {"CD", "20000", "400"};
+    held.programs = {"held.exe"};
+    return held;
+}
+
+struct Put {
+    FormState state;
+    FileIntoForm done;
+};
+
+Put PutOnto(const std::vector<RegStatement>& statements, TargetKind kind, FileRule rule,
+            const FormState& held = Held()) {
     StateForm form;
-    const FileIntoForm done = PutFileIntoForm(Reg(body), kind, form);
-    if (passedOver != nullptr) *passedOver = done.passedOver;
-    return form.state;
+    form.state = held;
+    FileIntoForm done = PutFileIntoForm(statements, kind, rule, form);
+    return {form.state, std::move(done)};
+}
+
+FormState Whole(std::string_view body, TargetKind kind, std::size_t* passedOver = nullptr) {
+    Put put = PutOnto(Reg(body), kind, Restore);
+    if (passedOver != nullptr) *passedOver = put.done.passedOver;
+    return put.state;
+}
+
+std::size_t At(std::string_view value) {
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i)
+        if (kCatalogue[i].value == value) return i;
+    throw std::invalid_argument(std::string(value));
 }
 
 CheckMark MarkOf(const FormState& state, std::string_view value) {
-    for (std::size_t i = 0; i < kCatalogue.size(); ++i)
-        if (kCatalogue[i].value == value) return state.marks[i];
-    throw std::invalid_argument(std::string(value));
+    return state.marks[At(value)];
 }
 
 #define EXPLORER "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\n"
 #define DESKTOP "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+#define CONTROL "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control]\n"
+#define RESTRICT_RUN \
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun]\n"
 
+constexpr auto kOn = CheckMark::Checked, kOff = CheckMark::Cleared, kUnset = CheckMark::Mixed;
+
+// One statement about one setting, and the setting's mark after it under each rule on each kind of
+// target. A change starts from Held(), where every setting is on.
 struct MarkCase {
     const char* name;
     const char* body;
     const char* value;
-    CheckMark registry;
-    CheckMark policy;
+    bool stated;
+    CheckMark applyRegistry;
+    CheckMark applyPolicy;
+    CheckMark restoreRegistry;
+    CheckMark restorePolicy;
 };
 
 class StatementMarks : public ::testing::TestWithParam<MarkCase> {};
 
-TEST_P(StatementMarks, OnEachKindOfTarget) {
+TEST_P(StatementMarks, UnderEachRuleOnEachKindOfTarget) {
     const MarkCase& c = GetParam();
-    EXPECT_EQ(MarkOf(Put(c.body, TargetKind::Registry), c.value), c.registry);
-    EXPECT_EQ(MarkOf(Put(c.body, TargetKind::Policy), c.value), c.policy);
+    const std::vector<RegStatement> file = Reg(c.body);
+    const struct {
+        TargetKind kind;
+        FileRule rule;
+        CheckMark expected;
+    } runs[] = {{TargetKind::Registry, Apply, c.applyRegistry},
+                {TargetKind::Policy, Apply, c.applyPolicy},
+                {TargetKind::Registry, Restore, c.restoreRegistry},
+                {TargetKind::Policy, Restore, c.restorePolicy}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.kind == TargetKind::Policy ? "policy, " : "registry, ") +
+                     (run.rule == Apply ? "apply" : "restore"));
+        const Put put = PutOnto(file, run.kind, run.rule);
+        EXPECT_EQ(MarkOf(put.state, c.value), run.expected);
+        EXPECT_EQ(put.done.stated[At(c.value)], c.stated);
+    }
 }
-
-constexpr auto kOn = CheckMark::Checked, kOff = CheckMark::Cleared, kUnset = CheckMark::Mixed;
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, StatementMarks,
     ::testing::Values(
-        MarkCase{"SetFlag", EXPLORER "\"NoRun\"=dword:00000001\n", "NoRun", kOn, kOn},
-        MarkCase{"DeletedFlag", EXPLORER "\"NoRun\"=-\n", "NoRun", kOff, kOff},
-        MarkCase{"UnmentionedFlag", EXPLORER "\"NoFind\"=dword:00000001\n", "NoRun", kOff, kUnset},
+        MarkCase{"SetFlag", EXPLORER "\"NoRun\"=dword:00000001\n", "NoRun", true, kOn, kOn, kOn, kOn},
+        MarkCase{"DeletedFlag", EXPLORER "\"NoRun\"=-\n", "NoRun", true, kOff, kOff, kOff, kOff},
+        // Loading reads a flag at 0 as off; so does a file.
+        MarkCase{"FlagAtZero", EXPLORER "\"NoClose\"=dword:00000000\n", "NoClose", true, kOff, kOff, kOff,
+                 kOff},
+        MarkCase{"ListSwitchAtZero", EXPLORER "\"RestrictRun\"=dword:0\n", "RestrictRun", true, kOff, kOff,
+                 kOff, kOff},
+        MarkCase{"UnmentionedFlag", EXPLORER "\"NoFind\"=dword:00000001\n", "NoRun", false, kOn, kOn, kOff,
+                 kUnset},
         MarkCase{"FlagInDeletedKey", "[-HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies]\n",
-                 "NoRun", kOff, kOff},
-        MarkCase{"SetThenDeleted", EXPLORER "\"NoRun\"=dword:1\n\"noRUN\"=-\n", "NoRun", kOff, kOff},
+                 "NoRun", true, kOff, kOff, kOff, kOff},
+        MarkCase{"SetThenDeleted", EXPLORER "\"NoRun\"=dword:1\n\"noRUN\"=-\n", "NoRun", true, kOff, kOff,
+                 kOff, kOff},
         MarkCase{"KeyDeletedThenSet",
                  "[-HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\n" EXPLORER
                  "\"NoRun\"=dword:1\n",
-                 "NoRun", kOn, kOn},
+                 "NoRun", true, kOn, kOn, kOn, kOn},
         // A deletion of the menu delay cannot be a policy's "Отключено": it says nothing.
-        MarkCase{"DeletedMenuDelay", DESKTOP "\"MenuShowDelay\"=-\n", "MenuShowDelay", kOff, kUnset},
-        MarkCase{"SetMenuDelay", DESKTOP "\"MenuShowDelay\"=\"0\"\n", "MenuShowDelay", kOn, kOn},
+        MarkCase{"DeletedMenuDelay", DESKTOP "\"MenuShowDelay\"=-\n", "MenuShowDelay", true, kOff, kUnset,
+                 kOff, kUnset},
+        MarkCase{"MenuDelayInDeletedKey", "[-HKEY_CURRENT_USER\\Control Panel\\Desktop]\n", "MenuShowDelay",
+                 true, kOff, kUnset, kOff, kUnset},
+        MarkCase{"SetMenuDelay", DESKTOP "\"MenuShowDelay\"=\"0\"\n", "MenuShowDelay", true, kOn, kOn, kOn,
+                 kOn},
+        MarkCase{"DeletedAnimation", "[HKCU\\Control Panel\\Desktop\\WindowMetrics]\n\"MinAnimate\"=-\n",
+                 "MinAnimate", true, kOff, kUnset, kOff, kUnset},
+        MarkCase{"DeletedServiceTimeout", CONTROL "\"WaitToKillServiceTimeout\"=-\n",
+                 "WaitToKillServiceTimeout", true, kOff, kUnset, kOff, kUnset},
+        MarkCase{"UnmentionedServiceTimeout", EXPLORER "\"NoRun\"=dword:1\n", "WaitToKillServiceTimeout",
+                 false, kOn, kOn, kOff, kUnset},
         MarkCase{
             "SameNameOtherRoot",
             "[HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\n\"NoRun\"=dword:1\n",
-            "NoRun", kOff, kUnset}),
+            "NoRun", false, kOn, kOn, kOff, kUnset},
+        MarkCase{"SameKeyBelowHkeyUsers",
+                 "[HKEY_USERS\\S-1-5-21-1-2-3-1001\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\"
+                 "Explorer]\n\"NoRun\"=-\n",
+                 "NoRun", false, kOn, kOn, kOff, kUnset}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A policy file's own deletions, as the policy reader hands them over: "**del." of a value and
+// "**delvals." of the list's key.
+TEST(FileIntoForm, APolicysDeletionsTurnTheirSettingsOff) {
+    const std::string explorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+    const std::vector<RegStatement> statements{{RegStatement::Action::DeleteValue,
+                                                PredefinedRoot::CurrentUser,
+                                                explorer,
+                                                "NoRun",
+                                                0,
+                                                {},
+                                                {FilePlace::Unit::ByteOffset, 8}},
+                                               {RegStatement::Action::DeleteAllValues,
+                                                PredefinedRoot::CurrentUser,
+                                                explorer + "\\RestrictRun",
+                                                "",
+                                                0,
+                                                {},
+                                                {FilePlace::Unit::ByteOffset, 60}}};
+    const Put put = PutOnto(statements, TargetKind::Policy, Apply);
+    FormState expected = Held();
+    expected.marks[At("NoRun")] = kOff;
+    expected.programs.clear();  // the list of a switch that stays on, emptied
+    EXPECT_EQ(put.state, expected);
+    EXPECT_TRUE(put.done.stated[At("NoRun")]);
+    EXPECT_TRUE(put.done.stated[At("RestrictRun")]);
+    EXPECT_EQ(std::ranges::count(put.done.stated, true), 2);
+}
+
+// A held state with each of the three marks somewhere and a value in every box.
+FormState MixedHeld(TargetKind kind) {
+    FormState held = Held();
+    for (std::size_t i = 0; i < held.marks.size(); ++i) {
+        const CheckMark marks[] = {kOn, kOff, kUnset};
+        held.marks[i] = marks[i % (kind == TargetKind::Policy ? 3 : 2)];
+    }
+    held.marks[At("NoRun")] = kOff;
+    held.marks[At("RestrictRun")] = kOn;
+    return held;
+}
+
+TEST(FileIntoForm, APartialFileKeepsEverySettingItDoesNotState) {
+    for (const TargetKind kind : {TargetKind::Registry, TargetKind::Policy}) {
+        const FormState held = MixedHeld(kind);
+        const Put put = PutOnto(Reg(EXPLORER "\"NoRun\"=dword:00000001\n"), kind, Apply, held);
+        FormState expected = held;
+        expected.marks[At("NoRun")] = kOn;
+        // The machine-wide timeout, the menu delay and their boxes among them.
+        EXPECT_EQ(put.state, expected);
+        StatedSettings stated{};
+        stated[At("NoRun")] = true;
+        EXPECT_EQ(put.done.stated, stated);
+        EXPECT_FALSE(put.done.StatesNone());
+    }
+}
+
+TEST(FileIntoForm, AFileOfNoneOfTheSettingsSaysSoAndChangesNothing) {
+    const char* files[] = {
+        "",
+        "[HKEY_CURRENT_USER\\Software\\Vendor]\n\"Setting\"=dword:1\n[-HKEY_CLASSES_ROOT\\.old]\n",
+        // Only names of the settings under the root they are not read from.
+        "[HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\n\"NoRun\"=dword:1\n",
+        // Entries of a list whose switch is off, and stays off.
+        RESTRICT_RUN "\"1\"=\"calc.exe\"\n",
+    };
+    for (const char* body : files) {
+        SCOPED_TRACE(body);
+        FormState held = Held();
+        held.marks[At("RestrictRun")] = kOff;
+        held.programs.clear();
+        const Put put = PutOnto(Reg(body), TargetKind::Registry, Apply, held);
+        EXPECT_TRUE(put.done.StatesNone());
+        EXPECT_EQ(put.state, held);
+    }
+    const FileIntoForm none =
+        PutOnto(Reg("[HKCU\\Software\\Vendor]\n\"a\"=\"b\"\n"), TargetKind::Registry, Apply).done;
+    EXPECT_EQ(StatesNoneMessage("C:\\класс.reg", none),
+              "В файле ничего не сказано ни об одной из настроек программы, ничего не изменено:\n"
+              "C:\\класс.reg\nЗначения других программ в файле пропущены: 1.");
+}
+
+TEST(FileIntoForm, NamesASettingStatedBelowTheRootItIsNotReadFrom) {
+    const Put put =
+        PutOnto(Reg("[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\n"
+                    "\"NoRun\"=dword:00000001\n"
+                    "[HKEY_CURRENT_USER\\SYSTEM\\CurrentControlSet\\Control]\n"
+                    "\"WaitToKillServiceTimeout\"=\"2000\"\n"
+                    "[HKEY_LOCAL_MACHINE\\Software\\Vendor]\n\"NoRun\"=dword:1\n"),
+                TargetKind::Registry, Apply);
+    ASSERT_EQ(put.done.misplaced.size(), 2u);
+    EXPECT_EQ(MisplacedText(put.done.misplaced[0]),
+              "\"NoRun\" задаётся для пользователя, строка 4 пропущена");
+    EXPECT_EQ(MisplacedText(put.done.misplaced[1]),
+              "\"WaitToKillServiceTimeout\" задаётся для компьютера, строка 6 пропущена");
+    EXPECT_EQ(put.done.passedOver, 1u);  // the vendor's own "NoRun"
+    EXPECT_EQ(PassedOverText(put.done),
+              "\nЗначения других программ в файле пропущены: 1."
+              "\n\"NoRun\" задаётся для пользователя, строка 4 пропущена."
+              "\n\"WaitToKillServiceTimeout\" задаётся для компьютера, строка 6 пропущена.");
+    EXPECT_EQ(put.state, Held());
+    // A list of the machine's: ten entries named, the rest counted.
+    std::string list =
+        "[HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun]\n";
+    for (int i = 1; i <= 12; ++i) list += "\"" + std::to_string(i) + "\"=\"tool.exe\"\n";
+    const std::string text = PassedOverText(PutOnto(Reg(list), TargetKind::Registry, Apply).done);
+    EXPECT_NE(text.find("\n\"RestrictRun\" задаётся для пользователя, строка 13 пропущена.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("строка 14"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\nЕщё таких значений пропущено: 2.")) << text;
+    const MisplacedStatement inPolicy{&kCatalogue[At("NoDesktop")], {FilePlace::Unit::ByteOffset, 345}};
+    EXPECT_EQ(MisplacedText(inPolicy),
+              "\"NoDesktop\" задаётся для пользователя, запись с байта 345 пропущена");
+}
+
+// The list goes with its switch: entries replace it while the switch is on, and are passed over while
+// it stays off.
+struct ListCase {
+    const char* name;
+    const char* body;
+    bool heldOn;
+    std::vector<std::string> programs;
+    bool stated;
+    std::size_t passedOver;
+};
+
+class ProgramList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ProgramList, FollowsItsSwitch) {
+    const ListCase& c = GetParam();
+    FormState held = Held();
+    if (!c.heldOn) {
+        held.marks[At("RestrictRun")] = kOff;
+        held.programs.clear();
+    }
+    const Put put = PutOnto(Reg(c.body), TargetKind::Registry, Apply, held);
+    EXPECT_EQ(put.state.programs, c.programs);
+    EXPECT_EQ(put.done.stated[At("RestrictRun")], c.stated);
+    EXPECT_EQ(put.done.passedOver, c.passedOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ProgramList,
+    ::testing::Values(
+        ListCase{"SwitchAndEntries",
+                 EXPLORER "\"RestrictRun\"=dword:1\n" RESTRICT_RUN "\"1\"=\"a.exe\"\n",
+                 false,
+                 {"a.exe"},
+                 true,
+                 0},
+        ListCase{"EntriesReplaceTheListOfASwitchOn",
+                 RESTRICT_RUN "\"1\"=\"a.exe\"\n\"2\"=\"b.exe\"\n",
+                 true,
+                 {"a.exe", "b.exe"},
+                 true,
+                 0},
+        ListCase{
+            "SwitchAloneKeepsTheList", EXPLORER "\"RestrictRun\"=dword:1\n", true, {"held.exe"}, true, 0},
+        ListCase{"KeyDeletionEmptiesTheListOfASwitchOn",
+                 "[-HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun]\n",
+                 true,
+                 {},
+                 true,
+                 0},
+        ListCase{"EntriesOfASwitchOffArePassedOver",
+                 RESTRICT_RUN "\"1\"=\"a.exe\"\n\"2\"=-\n",
+                 false,
+                 {},
+                 false,
+                 2},
+        ListCase{"SwitchOffTakesTheList",
+                 EXPLORER "\"RestrictRun\"=-\n" RESTRICT_RUN "\"1\"=\"a.exe\"\n",
+                 true,
+                 {},
+                 true,
+                 0},
+        ListCase{"DeletedEntryLeavesTheOthersInOrder",
+                 RESTRICT_RUN "\"1\"=\"a.exe\"\n\"2\"=\"b.exe\"\n\"3\"=\"c.exe\"\n\"2\"=-\n\"1\"=\"A.exe\"\n"
+                              "\"2\"=\"again.exe\"\n",
+                 true,
+                 {"A.exe", "c.exe", "again.exe"},
+                 true,
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileIntoForm, TakesValuesAndListAndCountsOtherProgramsValues) {
     std::size_t passedOver = 0;
     const FormState state =
-        Put(EXPLORER
-            "\"NoDrives\"=dword:00000005\n"
-            "\"RestrictRun\"=dword:00000001\n"
-            "\"NoDriveTypeAutoRun\"=dword:000000ff\n"
-            "[-HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\"
-            "Explorer\\RestrictRun]\n"
-            "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\"
-            "Explorer\\RestrictRun]\n"
-            "\"1\"=\"notepad.exe\"\n\"2\"=\"C:\\\\Программы\\\\calc.exe\"\n\"1\"=\"first.exe\"\n"
-            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control]\n"
-            "\"WaitToKillServiceTimeout\"=\"5000\"\n\"Other\"=\"x\"\n"
-            "[-HKCU\\Software\\Vendor]\n",
-            TargetKind::Registry, &passedOver);
+        Whole(EXPLORER
+              "\"NoDrives\"=dword:00000005\n"
+              "\"RestrictRun\"=dword:00000001\n"
+              "\"NoDriveTypeAutoRun\"=dword:000000ff\n"
+              "[-HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\"
+              "Explorer\\RestrictRun]\n"
+              "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\"
+              "Explorer\\RestrictRun]\n"
+              "\"1\"=\"notepad.exe\"\n\"2\"=\"C:\\\\Программы\\\\calc.exe\"\n\"1\"=\"first.exe\"\n"
+              "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control]\n"
+              "\"WaitToKillServiceTimeout\"=\"5000\"\n\"Other\"=\"x\"\n"
+              "[-HKCU\\Software\\Vendor]\n",
+              TargetKind::Registry, &passedOver);
     EXPECT_EQ(MarkOf(state, "NoDrives"), CheckMark::Checked);
     EXPECT_EQ(MarkOf(state, "RestrictRun"), CheckMark::Checked);
     EXPECT_EQ(MarkOf(state, "WaitToKillServiceTimeout"), CheckMark::Checked);
@@ -119,7 +375,7 @@ TEST_P(RefusedValues, NameTheSettingAndLine) {
     form.state.boxes[0] = "untouched";
     const FormState before = form.state;
     try {
-        PutFileIntoForm(Reg(GetParam().body), TargetKind::Registry, form);
+        PutFileIntoForm(Reg(GetParam().body), TargetKind::Registry, Apply, form);
         FAIL() << "the file was taken";
     } catch (const FileStatementError& e) {
         EXPECT_EQ(e.setting->value, GetParam().value);
@@ -136,7 +392,6 @@ INSTANTIATE_TEST_SUITE_P(
     Values, RefusedValues,
     ::testing::Values(
         RefusedCase{"FlagAsText", EXPLORER "\"NoRun\"=\"1\"\n", "NoRun", 4},
-        RefusedCase{"FlagZero", EXPLORER "\"NoRun\"=dword:0\n", "NoRun", 4},
         RefusedCase{"FlagTwo", EXPLORER "\"NoClose\"=dword:2\n", "NoClose", 4},
         RefusedCase{"FlagAsBinary", EXPLORER "\"NoRun\"=hex:01,00,00,00\n", "NoRun", 4},
         RefusedCase{"MaskWithStrayHighBits", EXPLORER "\"NoDrives\"=dword:04000001\n", "NoDrives", 4},
@@ -174,9 +429,7 @@ std::vector<ChosenSetting> ChosenOf(const FormState& state) {
 }
 
 FormState Loaded(const std::vector<RegStatement>& statements, TargetKind kind) {
-    StateForm form;
-    PutFileIntoForm(statements, kind, form);
-    return form.state;
+    return PutOnto(statements, kind, Restore).state;
 }
 
 TEST(FileRoundTrip, RegExportLoadsBackAsTheSameState) {
@@ -242,9 +495,9 @@ TEST(FileIntoForm, RefusesAnInstructionOnTheProgramsOwnValue) {
     RegStatement otherSoft = soft;
     otherSoft.name = "**soft.Wallpaper";
     StateForm form;
-    EXPECT_EQ(PutFileIntoForm(std::vector{otherSoft}, TargetKind::Policy, form).passedOver, 1u);
+    EXPECT_EQ(PutFileIntoForm(std::vector{otherSoft}, TargetKind::Policy, Restore, form).passedOver, 1u);
     try {
-        PutFileIntoForm(std::vector{soft}, TargetKind::Policy, form);
+        PutFileIntoForm(std::vector{soft}, TargetKind::Policy, Restore, form);
         FAIL() << "the instruction was taken";
     } catch (const FileStatementError& e) {
         EXPECT_EQ(e.setting->value, "NoDispCPL");

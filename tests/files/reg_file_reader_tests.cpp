@@ -110,6 +110,90 @@ TEST(RegFileReader, ReadsEveryFormRegeditWrites) {
     EXPECT_EQ(ReadRegFile(Utf8(text)), expected);
 }
 
+RegStatement OtherRoot(std::string key, std::string name, std::uint32_t type, Bytes data, std::size_t line) {
+    RegStatement statement = Set(HKCU, std::move(key), std::move(name), type, std::move(data), line);
+    statement.action = Action::OtherRoot;
+    return statement;
+}
+
+// What regedit takes beyond what it writes: keys of the other roots, each root's short name, comments
+// after a key, after a value's data and between the lines of a continued value, and a key's name that
+// holds "]".
+TEST(RegFileReader, TakesWhatRegeditTakes) {
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n"
+        "\r\n"
+        "[HKEY_USERS\\S-1-5-18\\Software\\Vendor] ; a loaded profile's key\r\n"
+        "\"a\"=dword:00000001 ; on\r\n"
+        "[HKCR\\.txt]\r\n"
+        "@=\"txtfile\"\r\n"
+        "[-HKEY_CURRENT_CONFIG\\Software\\Old];gone\r\n"
+        "[HKU\\.DEFAULT]\r\n"
+        "[hkcc\\System]\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Test]\t; the program's test key\r\n"
+        "\"Text\"=\"a;b\" ; after a string\r\n"
+        "\"Number\"=dword:2a;right after the digits\r\n"
+        "\"Gone\"=- ; deleted\r\n"
+        "\"Bin\"=hex:01,02,\\\r\n"
+        "; a comment line between the lines of a value\r\n"
+        "  ;and one more, indented\r\n"
+        "  03 ; after the last byte\r\n"
+        "\"Name;with]\"=hex(2):41,00,00,00;x\r\n"
+        "[HKCU\\Software\\a]b] ; a key whose name holds \"]\"\r\n"
+        "@=-\r\n";
+    const std::vector<RegStatement> expected{
+        OtherRoot("HKEY_USERS\\S-1-5-18\\Software\\Vendor", "a", 4, {1, 0, 0, 0}, 4),
+        OtherRoot("HKCR\\.txt", "", 1, Sz16(u"txtfile"), 6),
+        OtherRoot("HKEY_CURRENT_CONFIG\\Software\\Old", "", 0, {}, 7),
+        Set(HKCU, "Software\\Test", "Text", 1, Sz16(u"a;b"), 11),
+        Set(HKCU, "Software\\Test", "Number", 4, {0x2a, 0, 0, 0}, 12),
+        Statement(Action::DeleteValue, HKCU, "Software\\Test", "Gone", 13),
+        Set(HKCU, "Software\\Test", "Bin", 3, {1, 2, 3}, 14),
+        Set(HKCU, "Software\\Test", "Name;with]", 2, {0x41, 0, 0, 0}, 18),
+        Statement(Action::DeleteValue, HKCU, "Software\\a]b", "", 20),
+    };
+    EXPECT_EQ(ReadRegFile(Utf8(text)), expected);
+}
+
+// A "Version 5.00" file in 8-bit text is UTF-8 or refused at the line of the first byte that is not,
+// never read with replacement characters; with or without its byte-order mark.
+TEST(RegFileReader, RefusesAVersion5FileThatIsNotUtf8AtItsLine) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::size_t line;
+        const char* byte;
+    } cases[] = {
+        // "Блокнот.exe" in Windows-1251, as an editor saving in the system's code page writes it.
+        {"Cp1251",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKCU\\A]\r\n\"a\"=\"x\"\r\n"
+         "\"Path\"=\"\xC1\xEB\xEE\xEA\xED\xEE\xF2.exe\"\r\n",
+         5, "0xC1"},
+        {"Cp1251AfterMark", "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n[HKCU\\\xD2\xE5\xF1\xF2]\n",
+         3, "0xD2"},
+        // A surrogate's three-byte form is how no UTF-8 file spells a letter.
+        {"Surrogate", "Windows Registry Editor Version 5.00\n\n[HKCU\\A]\n\"a\"=\"\xED\xA0\x80\"\n", 4,
+         "0xED"},
+        {"CutSequence", "Windows Registry Editor Version 5.00\n\n[HKCU\\A]\n\"\xD0\"=\"b\"\n", 4, "0xD0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReadRegFile(Utf8(c.file));
+            ADD_FAILURE() << "the file was read";
+        } catch (const RegFileError& e) {
+            EXPECT_EQ(e.line, c.line);
+            EXPECT_NE(e.reason.find(std::string("байт ") + c.byte + " не из UTF-8"), std::string::npos)
+                << e.reason;
+        }
+    }
+    // Well-formed UTF-8 with every length of sequence is read.
+    const std::vector<RegStatement> read = ReadRegFile(Utf8(
+        "Windows Registry Editor Version 5.00\n\n[HKCU\\A]\n\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"=-\n"));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+}
+
 struct EncodingCase {
     const char* name;
     Bytes file;
@@ -165,7 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
     Malformed, RegFileRefusals,
     ::testing::Values(BadLine{"Empty", "", 1}, BadLine{"NoHeader", "[HKCU\\A]\n\"a\"=\"b\"\n", 1},
                       BadLine{"OtherHeader", "Windows Registry Editor Version 6.00\n", 1},
-                      BadLine{"OtherRoot", HEADER "[HKEY_USERS\\S-1-5-18\\Software]\n", 3},
+                      BadLine{"UnknownRoot", HEADER "[HKEY_DYN_DATA\\Config Manager]\n", 3},
+                      BadLine{"OtherRootDeletion", HEADER "[-HKEY_USERS]\n", 3},
+                      BadLine{"TextAfterKey", HEADER "[HKCU\\Software] x\n", 3},
+                      BadLine{"TextAfterDword", HEADER KEY "\"a\"=dword:1 2\n", 4},
+                      BadLine{"TextAfterDeletion", HEADER KEY "\"a\"=- x\n", 4},
+                      // Whether regedit goes on after such a comment is documented nowhere.
+                      BadLine{"CommentAfterContinuation", HEADER KEY "\"a\"=hex:01,\\ ; more\n  02\n", 4},
                       BadLine{"UnclosedKey", HEADER "[HKCU\\Software\n", 3},
                       BadLine{"EmptyKeyName", HEADER "[HKCU\\Software\\\\Test]\n", 3},
                       BadLine{"ValueBeforeKey", HEADER "\"a\"=\"b\"\n", 3},

@@ -3,8 +3,9 @@
 // kind of data, deletions, continuations) with lines spoiled now and then. What must hold:
 //  - nothing crashes;
 //  - a refused file changes nothing in the window;
-//  - a file taken gives a state that, saved as a .reg file or as Registry.pol files and loaded again, is
-//    the same state.
+//  - a file taken onto the window changes only the settings it states, and nothing when it states none;
+//  - a file taken gives a whole state that, saved as a .reg file or as Registry.pol files and loaded
+//    again, is the same state.
 // Broken rules are counted and reported as every fuzzer does (tests/fuzz/broken_rule.h).
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -53,9 +54,10 @@ std::string Latin1(std::string_view ansi) {
 }
 
 std::string KeyLine(FuzzedDataProvider& input) {
-    static const char* const kRoots[] = {"HKEY_CURRENT_USER", "HKCU", "HKEY_LOCAL_MACHINE", "HKLM",
-                                         "HKEY_USERS"};
-    const std::string root = kRoots[input.ConsumeIntegralInRange<std::size_t>(0, 4)];
+    static const char* const kRoots[] = {
+        "HKEY_CURRENT_USER", "HKCU", "HKEY_LOCAL_MACHINE", "HKLM", "HKEY_USERS", "HKU", "HKCR", "HKCC",
+        "HKEY_DYN_DATA"};
+    const std::string root = kRoots[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kRoots) - 1)];
     std::string path;
     if (input.ConsumeBool()) {
         path =
@@ -73,7 +75,9 @@ std::string HexList(FuzzedDataProvider& input) {
         char byte[4];
         std::snprintf(byte, sizeof byte, "%02x", input.ConsumeIntegral<std::uint8_t>());
         out += byte;
-        if (i + 1 < count) out += input.ConsumeIntegralInRange(0, 9) == 0 ? ",\\\r\n  " : ",";
+        if (i + 1 == count) break;
+        const int split = input.ConsumeIntegralInRange(0, 19);
+        out += split == 0 ? ",\\\r\n  " : split == 1 ? ",\\\r\n; a comment line\r\n  " : ",";
     }
     return out;
 }
@@ -130,6 +134,7 @@ Bytes MadeFile(FuzzedDataProvider& input) {
         text += kind == 0   ? KeyLine(input)
                 : kind == 1 ? "; " + input.ConsumeRandomLengthString(8)
                             : ValueLine(input);
+        if (input.ConsumeIntegralInRange(0, 7) == 0) text += " ; " + input.ConsumeRandomLengthString(8);
         text += "\r\n";
     }
     return Bytes(text.begin(), text.end());
@@ -149,6 +154,7 @@ void Check(const std::uint8_t* data, std::size_t size) {
     const TargetKind kind = input.ConsumeBool() ? TargetKind::Policy : TargetKind::Registry;
     StateForm form;
     form.state = ShownWindow(input);
+    const FileRule rule = input.ConsumeBool() ? FileRule::StatedOnly : FileRule::WholeState;
     const Bytes file = input.ConsumeBool() ? MadeFile(input) : input.ConsumeRemainingBytes<std::uint8_t>();
     const FormState before = form.state;
     std::vector<RegStatement> statements;
@@ -158,16 +164,22 @@ void Check(const std::uint8_t* data, std::size_t size) {
         tally.Count(kRefused);
         return;
     }
+    FileIntoForm done;
     try {
-        PutFileIntoForm(statements, kind, form);
+        done = PutFileIntoForm(statements, kind, rule, form);
     } catch (const FileStatementError&) {
         tally.Count(kRefused);
         if (form.state != before) Violation("a refused file changed the window");
         return;
     }
-    // Taken: the file's state is what it gives a window as it starts.
-    form.state = FormState();
-    PutFileIntoForm(statements, kind, form);
+    if (rule == FileRule::StatedOnly) {
+        for (std::size_t i = 0; i < kCatalogue.size(); ++i)
+            if (!done.stated[i] && form.state.marks[i] != before.marks[i])
+                Violation("a setting the file does not state changed its mark");
+        if (done.StatesNone() && form.state != before) Violation("a file of no setting changed the window");
+    }
+    // Taken: the file's whole state.
+    PutFileIntoForm(statements, kind, FileRule::WholeState, form);
     tally.Count(kTaken);
     // The state saved and loaded again, as a .reg file (a policy's "Не задано" is what the file leaves
     // out) and as the two Registry.pol files.
@@ -181,11 +193,11 @@ void Check(const std::uint8_t* data, std::size_t size) {
                              PredefinedRoot::LocalMachine);
         pol.insert(pol.end(), machine.begin(), machine.end());
         StateForm fromPol;
-        PutFileIntoForm(pol, kind, fromPol);
+        PutFileIntoForm(pol, kind, FileRule::WholeState, fromPol);
         if (fromPol.state != form.state) Violation("a file's state saved as Registry.pol files differs");
         std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
         StateForm fromReg;
-        PutFileIntoForm(ReadRegFile(RegFileBytes(chosen)), kind, fromReg);
+        PutFileIntoForm(ReadRegFile(RegFileBytes(chosen)), kind, FileRule::WholeState, fromReg);
         if (fromReg.state != form.state) Violation("a file's state saved as a .reg file differs");
     } catch (const std::exception& e) {
         Violation(std::string("a file's state saved is refused: ") + e.what());

@@ -53,5 +53,17 @@ TEST(RegistryBytes, EncodeWithOneTerminatorAndDecodeUpToTheFirstZero) {
     EXPECT_EQ(RegistryBytesToUtf8(Utf8ToRegistryBytes("Для \U0001F600")), "Для \U0001F600");
 }
 
+// A file in UTF-8 is checked before it is read: the first byte of the first ill-formed sequence, where a
+// converter would have put U+FFFD (itself well formed) in its place.
+TEST(Utf8Check, FindsTheFirstIllFormedSequence) {
+    EXPECT_EQ(FirstInvalidUtf8(""), std::nullopt);
+    EXPECT_EQ(FirstInvalidUtf8("Блокнот \xEF\xBF\xBD \U0001F600"), std::nullopt);
+    EXPECT_EQ(FirstInvalidUtf8("ab\xC1\xEB"), 2u);        // Windows-1251 "Бл"
+    EXPECT_EQ(FirstInvalidUtf8("\xD0\x91\xD0"), 2u);      // a sequence cut short at the end
+    EXPECT_EQ(FirstInvalidUtf8("a\xC0\xAF"), 1u);         // an overlong "/"
+    EXPECT_EQ(FirstInvalidUtf8("ok\xED\xA0\x80"), 2u);    // a surrogate's three-byte form
+    EXPECT_EQ(FirstInvalidUtf8("\xF4\x90\x80\x80"), 0u);  // above U+10FFFF
+}
+
 }  // namespace
 }  // namespace regtweak

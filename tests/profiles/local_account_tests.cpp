@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
-#include "platform/policy/local_account.h"
+#include "platform/policy/win32/local_account.h"
 #include "school.h"
 
 namespace regtweak::test {

@@ -408,5 +408,38 @@ TEST(ApplySettings, OkWithNothingChangedShowsTheSameState) {
     EXPECT_EQ(e.store.Snapshot(), stored);
 }
 
+// A write that states some settings changes those and nothing else: every other value stays as it is,
+// the machine-wide one included, and no key of a setting it does not state is made.
+TEST(ApplySettings, AWriteOfSomeSettingsTouchesNothingElse) {
+    auto arrange = [](Engine& engine) {
+        engine.Dword(User(0), 1);     // NoClose
+        engine.Dword(User(3), 5);     // NoDrives: A and C
+        engine.Sz(User(24), "300");   // MenuShowDelay
+        engine.Sz(User(28), "0");     // MinAnimate
+        engine.Sz(Users(0), "5000");  // WaitToKillServiceTimeout
+    };
+    Engine e;
+    arrange(e);
+    // The form says nothing is on but NoRun; only NoRun is stated.
+    e.form.SetChecked(List::User, 9, true);
+    StatedSettings stated{};
+    stated[CatalogueIndexOf(List::User, 9)] = true;
+    e.store.SetCallLogging(true);
+    SettingsRegistry registry(e.store);
+    const std::vector<ChosenSetting> written = ApplySettings(e.form, registry, stated);
+
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].setting, &User(9));
+    Engine expected;
+    arrange(expected);
+    expected.Dword(User(9), 1);
+    EXPECT_EQ(e.store.Snapshot(), expected.store.Snapshot());
+    for (const std::string& opening : testing::KeyOpenings(e.store)) {
+        if (opening.rfind("create ", 0) == 0) {
+            EXPECT_EQ(opening, Create(KeyId::ExplorerPolicyKey));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace regtweak

@@ -1,14 +1,29 @@
-#include "platform/policy/local_policy_machine.h"
+#include "platform/policy/win32/local_policy_machine.h"
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <ntsecapi.h>
 
 #include <array>
+#include <memory>
 
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {
+
+// A workgroup computer's primary domain has no SID.
+bool IsDomainMember() {
+    LSA_OBJECT_ATTRIBUTES attributes{};
+    LSA_HANDLE policy = nullptr;
+    if (LsaOpenPolicy(nullptr, &attributes, POLICY_VIEW_LOCAL_INFORMATION, &policy) != 0) return false;
+    const std::unique_ptr<void, decltype(&LsaClose)> closing(policy, &LsaClose);
+    void* answer = nullptr;
+    if (LsaQueryInformationPolicy(policy, PolicyPrimaryDomainInformation, &answer) != 0) return false;
+    const std::unique_ptr<void, decltype(&LsaFreeMemory)> freeing(answer, &LsaFreeMemory);
+    return static_cast<const POLICY_PRIMARY_DOMAIN_INFO*>(answer)->Sid != nullptr;
+}
 
 class Win32PolicyMachine final : public LocalPolicyMachine {
 public:
@@ -39,6 +54,16 @@ public:
         IsWow64Process(GetCurrentProcess(), &wow64);
         return Narrow(std::wstring_view(folder.data(), length)) + (wow64 ? "\\Sysnative" : "\\System32");
 #endif
+    }
+    bool LocalPoliciesTurnedOff() override {
+        DWORD value = 0;
+        DWORD size = sizeof value;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Microsoft\\Windows\\System",
+                         L"DisableLGPOProcessing", RRF_RT_REG_DWORD, nullptr, &value,
+                         &size) != ERROR_SUCCESS) {
+            return false;
+        }
+        return value == 1 && IsDomainMember();
     }
 };
 

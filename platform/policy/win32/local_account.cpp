@@ -1,4 +1,4 @@
-#include "platform/policy/local_account.h"
+#include "platform/policy/win32/local_account.h"
 
 #include <windows.h>
 

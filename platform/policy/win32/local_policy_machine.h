@@ -24,6 +24,10 @@ public:
     // The real System32 folder, UTF-8, without a trailing backslash: never one a 32-bit process is
     // redirected to.
     virtual std::string SystemFolder() = 0;
+    // Whether the Group Policy client skips every local policy here: a domain policy's "Turn off Local
+    // Group Policy Objects processing", the value DisableLGPOProcessing = 1 in the key
+    // HKLM\SOFTWARE\Policies\Microsoft\Windows\System. The client heeds it on a domain member only.
+    virtual bool LocalPoliciesTurnedOff() = 0;
 };
 
 // The machine this program runs on.

@@ -1,4 +1,4 @@
-#include "platform/policy/policy_files_owner.h"
+#include "platform/policy/win32/policy_files_owner.h"
 
 #include <algorithm>
 #include <string>
