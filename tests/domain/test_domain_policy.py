@@ -105,6 +105,19 @@ def apply_no_close(session):
     check(extensions == REGISTRY_PAIR, f"gPCUserExtensionNames {extensions!r}")
 
 
+def save(session):
+    """/save: of the domain policy writes what it sets, and changes nothing of it."""
+    before = state()
+    path = os.path.join(os.environ["REGTWEAK_DC_DIR"], "..", "saved.reg")
+    status, out, _ = session.wine(session.exe, *WHERE, "/save:Z:" + os.path.abspath(path).replace("/", "\\"))
+    check(status == 0, f"/save exited {status}: {out!r}")
+    with open(path, "rb") as f:
+        saved = f.read().decode("utf-16")
+    for line in ('"NoRun"=dword:00000001', '"NoClose"=dword:00000001'):
+        check(line in saved, f"the saved file does not hold {line}: {saved!r}")
+    check(state() == before, "/save changed the policy")
+
+
 def changed_meanwhile(session):
     """versionNumber raised by another editor after the window loaded: OK writes nothing and says why."""
     with session.running_program(*WHERE) as program:
@@ -145,7 +158,7 @@ def no_rights(session):
     check(state() == before, "the files or the directory changed although the modify was refused")
 
 
-CASES = {"window-ok": window_ok, "apply-no-close": apply_no_close, "changed-meanwhile": changed_meanwhile,
+CASES = {"window-ok": window_ok, "apply-no-close": apply_no_close, "save": save, "changed-meanwhile": changed_meanwhile,
          "no-rights": no_rights}
 
 
