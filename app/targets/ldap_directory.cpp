@@ -170,6 +170,14 @@ public:
         return ReadOne(Widen(ParentDnOf(owner)), LDAP_SCOPE_BASE, L"(objectClass=*)", L"dNSHostName");
     }
 
+    std::vector<DirectoryPolicyObject> List() override {
+        const std::unique_ptr<SearchResult> result =
+            Search(Widen(PoliciesDn()), LDAP_SCOPE_ONELEVEL, L"(objectClass=groupPolicyContainer)");
+        std::vector<DirectoryPolicyObject> objects;
+        for (LDAPMessage* entry : result->Entries()) objects.push_back(ObjectOf(*result, entry));
+        return objects;
+    }
+
     DirectoryPolicyObject Find(std::string_view nameOrGuid) override {
         const bool byGuid = nameOrGuid.size() == 38 && nameOrGuid.front() == '{' && nameOrGuid.back() == '}';
         const std::string filter = "(&(objectClass=groupPolicyContainer)(" +
@@ -189,12 +197,7 @@ public:
                                    " несколько объектов групповой политики с именем " + Quoted(nameOrGuid) +
                                    ". Укажите нужный по GUID: /gpo:{GUID}.");
         }
-        DirectoryPolicyObject object;
-        object.dn = result->Dn(entries[0]);
-        object.guid = result->Value(entries[0], L"cn");
-        object.displayName = result->Value(entries[0], L"displayName");
-        object.fileSysPath = result->Value(entries[0], L"gPCFileSysPath");
-        object.values = ValuesOf(*result, entries[0], object.dn);
+        DirectoryPolicyObject object = ObjectOf(*result, entries[0]);
         if (object.fileSysPath.empty())
             throw EUserTargetError("У объекта групповой политики " + Quoted(object.displayName) +
                                    " в каталоге нет пути к его папке (gPCFileSysPath).");
@@ -408,6 +411,16 @@ private:
         const std::unique_ptr<SearchResult> result = Search(base, scope, filter, attribute);
         const std::vector<LDAPMessage*> entries = result->Entries();
         return entries.empty() ? std::string() : result->Value(entries[0], attribute);
+    }
+
+    DirectoryPolicyObject ObjectOf(const SearchResult& result, LDAPMessage* entry) const {
+        DirectoryPolicyObject object;
+        object.dn = result.Dn(entry);
+        object.guid = result.Value(entry, L"cn");
+        object.displayName = result.Value(entry, L"displayName");
+        object.fileSysPath = result.Value(entry, L"gPCFileSysPath");
+        object.values = ValuesOf(result, entry, object.dn);
+        return object;
     }
 
     DirectoryPolicy ValuesOf(const SearchResult& result, LDAPMessage* entry, const std::string& dn) const {

@@ -115,6 +115,18 @@ std::vector<TargetChoice> Win32UserTargets::Choices() {
     std::vector<TargetChoice> choices = PeopleChoices(people, &Before);
     choices.push_back({std::string(kDefaultProfileText), kDefaultProfileId});
     for (const GroupPolicyChoice& policy : kGroupPolicyChoices) choices.push_back({policy.text, policy.id});
+    choices.push_back({kDomainPoliciesText, kDomainPoliciesId});
+    return choices;
+}
+
+std::vector<TargetChoice> Win32UserTargets::DomainPolicies() {
+    listed_ = ConnectToDomain({}, mayPrompt_);
+    std::vector<TargetChoice> choices;
+    for (const DirectoryPolicyObject& object : listed_->List())
+        choices.push_back({object.displayName.empty() ? object.guid : object.displayName,
+                           kDomainPolicyIdPrefix + object.guid});
+    std::stable_sort(choices.begin(), choices.end(),
+                     [](const TargetChoice& a, const TargetChoice& b) { return Before(a.text, b.text); });
     return choices;
 }
 
@@ -129,6 +141,12 @@ std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
 std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {
     if (id == kRunningUserId) return OpenRunningUser();
     if (id == kDefaultProfileId) return OpenDefaultProfile();
+    if (id.rfind(kDomainPolicyIdPrefix, 0) == 0) {
+        std::unique_ptr<PolicyDirectory> directory =
+            listed_ ? std::move(listed_) : ConnectToDomain({}, mayPrompt_);
+        return OpenDomainPolicy(std::move(directory),
+                                id.substr(std::string_view(kDomainPolicyIdPrefix).size()));
+    }
     for (const GroupPolicyChoice& policy : kGroupPolicyChoices) {
         if (id == policy.id) return OpenLocalPolicy(machine_, policy.kind);
     }

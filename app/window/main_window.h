@@ -181,6 +181,8 @@ private:
     void CloseTargetAtSessionEnd() noexcept;
     // The window as at start-up, then loaded from the held current target.
     void ReloadFromTarget(const TargetHold& hold);
+    // The second list of the user dialog: the domain's Group Policy objects. Nothing when cancelled.
+    std::optional<TargetChoice> ChooseDomainPolicy(const std::string& currentId);
     // What the target says about itself once, when the window has first loaded it (a roaming profile).
     void ShowTargetWarning();
 

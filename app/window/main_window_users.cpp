@@ -42,15 +42,20 @@ void TForm1::ChooseUserClick() {
     }
     const std::optional<std::size_t> chosen = dialogs_.ChooseUser(window_.get(), entries, current);
     if (!chosen || *chosen >= choices.size()) return;
+    std::optional<TargetChoice> choice = choices[*chosen];
+    if (choice->id == kDomainPoliciesId) {
+        choice = ChooseDomainPolicy(currentId);
+        if (!choice) return;
+    }
     // Against what the window was loaded with, not the registry now: a refresh by the system, or the
     // user changing their own settings meanwhile, is not a change made in the window.
     if (FormStateOf(*this) != loaded_ && !dialogs_.AskYesNo(window_.get(), kDiscardQuestion)) return;
 
     // The same target is only read again.
-    if (choices[*chosen].id != currentId) {
+    if (choice->id != currentId) {
         // The new target is opened before the old one is let go of, so that a failure leaves the window
         // where it was; it is let go of again on the way out of that failure.
-        std::unique_ptr<Target> next = options_.userTargets->Open(choices[*chosen]);
+        std::unique_ptr<Target> next = options_.userTargets->Open(*choice);
         TargetHold trial = HoldTarget(*next);
         if (std::string failure = target_->Close(); !failure.empty()) throw EUserTargetError(failure);
         target_ = std::move(next);
@@ -62,6 +67,20 @@ void TForm1::ChooseUserClick() {
         hold.Release();
     }
     ShowTargetWarning();
+}
+
+std::optional<TargetChoice> TForm1::ChooseDomainPolicy(const std::string& currentId) {
+    const std::vector<TargetChoice> policies = options_.userTargets->DomainPolicies();
+    if (policies.empty()) throw EUserTargetError("В домене нет ни одного объекта групповой политики.");
+    std::vector<std::string> entries;
+    std::size_t current = 0;
+    for (const TargetChoice& policy : policies) {
+        if (policy.id == currentId) current = entries.size();
+        entries.push_back(policy.text);
+    }
+    const std::optional<std::size_t> chosen = dialogs_.ChooseUser(window_.get(), entries, current);
+    if (!chosen || *chosen >= policies.size()) return std::nullopt;
+    return policies[*chosen];
 }
 
 void TForm1::ReloadFromTarget(const TargetHold& hold) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/policy/domain_policy.h"
 
@@ -32,6 +33,8 @@ public:
     virtual std::string Domain() const = 0;
     // The domain controller it works with, for the object's folder on that server (FolderOnServer).
     virtual std::string Server() const = 0;
+    // Every Group Policy object of the domain, in the directory's order.
+    virtual std::vector<DirectoryPolicyObject> List() = 0;
     // The object by its display name or by "{GUID}". Throws EUserTargetError naming what was asked for
     // when no object, or more than one, answers to it.
     virtual DirectoryPolicyObject Find(std::string_view nameOrGuid) = 0;

@@ -149,10 +149,10 @@ def choose_from_menu(session, entry_text):
     check(session.tool_ok("message-box", CHOOSER, "30"), "the choice of user did not open")
     dialog = session.texts(CHOOSER)
     entries = [text for text, _, _ in next(c.items for c in dialog.controls.values() if c.items)]
-    check(entries[-3:] == ["Локальная политика: все пользователи", NON_ADMINS_ENTRY,
-                           "Локальная политика: администраторы"],
-          f"the dialog does not end with the three group policies: {entries}")
-    check(entries[-4] == "Профиль по умолчанию (новые пользователи)",
+    check(entries[-4:] == ["Локальная политика: все пользователи", NON_ADMINS_ENTRY,
+                           "Локальная политика: администраторы", "Групповая политика домена..."],
+          f"the dialog does not end with the three group policies and the domain's: {entries}")
+    check(entries[-5] == "Профиль по умолчанию (новые пользователи)",
           f"the group policies do not follow the default profile: {entries}")
     session.press_keys(*["Down"] * entries.index(entry_text), "Return", title=CHOOSER)
 
