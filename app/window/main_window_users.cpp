@@ -34,15 +34,8 @@ void TForm1::ChooseUserClick() {
     for (const std::string& failure : options_.userTargets->UnloadAbandoned()) dialogs_.ShowError(failure);
     const std::vector<TargetChoice> choices = options_.userTargets->Choices();
     const std::string currentId = target_->Id();
-    std::vector<std::string> entries;
-    std::size_t current = 0;
-    for (const TargetChoice& choice : choices) {
-        if (choice.id == currentId) current = entries.size();
-        entries.push_back(choice.text);
-    }
-    const std::optional<std::size_t> chosen = dialogs_.ChooseUser(window_.get(), entries, current);
-    if (!chosen || *chosen >= choices.size()) return;
-    std::optional<TargetChoice> choice = choices[*chosen];
+    std::optional<TargetChoice> choice = ChooseAmong(choices, currentId);
+    if (!choice) return;
     if (choice->id == kDomainPoliciesId) {
         choice = ChooseDomainPolicy(currentId);
         if (!choice) return;
@@ -72,15 +65,20 @@ void TForm1::ChooseUserClick() {
 std::optional<TargetChoice> TForm1::ChooseDomainPolicy(const std::string& currentId) {
     const std::vector<TargetChoice> policies = options_.userTargets->DomainPolicies();
     if (policies.empty()) throw EUserTargetError("В домене нет ни одного объекта групповой политики.");
+    return ChooseAmong(policies, currentId);
+}
+
+std::optional<TargetChoice> TForm1::ChooseAmong(const std::vector<TargetChoice>& choices,
+                                                const std::string& currentId) {
     std::vector<std::string> entries;
     std::size_t current = 0;
-    for (const TargetChoice& policy : policies) {
-        if (policy.id == currentId) current = entries.size();
-        entries.push_back(policy.text);
+    for (const TargetChoice& choice : choices) {
+        if (choice.id == currentId) current = entries.size();
+        entries.push_back(choice.text);
     }
     const std::optional<std::size_t> chosen = dialogs_.ChooseUser(window_.get(), entries, current);
-    if (!chosen || *chosen >= policies.size()) return std::nullopt;
-    return policies[*chosen];
+    if (!chosen || *chosen >= choices.size()) return std::nullopt;
+    return choices[*chosen];
 }
 
 void TForm1::ReloadFromTarget(const TargetHold& hold) {
