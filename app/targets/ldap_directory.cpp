@@ -329,9 +329,9 @@ public:
         std::wstring user(CREDUI_MAX_USERNAME_LENGTH + 1, L'\0');
         std::wstring domain(CREDUI_MAX_DOMAIN_TARGET_LENGTH + 1, L'\0');
         std::wstring password(CREDUI_MAX_PASSWORD_LENGTH + 1, L'\0');
-        DWORD userSize = static_cast<DWORD>(user.size());
-        DWORD domainSize = static_cast<DWORD>(domain.size());
-        DWORD passwordSize = static_cast<DWORD>(password.size());
+        auto userSize = static_cast<DWORD>(user.size());
+        auto domainSize = static_cast<DWORD>(domain.size());
+        auto passwordSize = static_cast<DWORD>(password.size());
         const BOOL unpacked = PromptLibrary().Get<UnpackFunction>("CredUnPackAuthenticationBufferW")(
             0, buffer, bufferSize, user.data(), &userSize, domain.data(), &domainSize, password.data(),
             &passwordSize);

@@ -45,9 +45,9 @@ std::string UpdateGptIni(std::string_view text, PolicyHalves changed);
 
 // An extension list ("[{CSE}{tool}...][...]", as gpt.ini and a domain policy's directory object hold
 // it) with the registry extension and the given tool in it, by UpdateGptIni's bracket rules; the list as
-// it was when they are there already. Throws GptIniError(line, ...) for a list that is not a run of
-// "[{GUID}{GUID}...]".
-std::string ListWithRegistryTool(std::string_view list, std::string_view tool, std::size_t line = 0);
+// it was when they are there already. Throws GptIniError(number, ...), number being the list's line in its
+// file, for a list that is not a run of "[{GUID}{GUID}...]".
+std::string ListWithRegistryTool(std::string_view list, std::string_view tool, std::size_t number = 0);
 
 // The number in "[General]"'s "Version=", 0 when there is none. Throws GptIniError as UpdateGptIni does.
 std::uint32_t GptIniVersion(std::string_view text);

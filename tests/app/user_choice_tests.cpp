@@ -240,19 +240,19 @@ TEST_F(UserChoice, TheDomainsPoliciesAreChosenFromASecondList) {
     EXPECT_EQ(targets_.domainLists, 0);
 
     // Cancelling the second list stays where the window was.
-    dialogs_.userChoices.push_back(4);
+    dialogs_.userChoices.emplace_back(4);
     ChooseUser(std::nullopt);
     ASSERT_EQ(dialogs_.userLists.size(), 3u);
     EXPECT_EQ(dialogs_.userLists[2], (std::vector<std::string>{"Журналы", "Классы"}));
     EXPECT_EQ(Caption(), "Для пользователя \"tester\"");
 
-    dialogs_.userChoices.push_back(4);
+    dialogs_.userChoices.emplace_back(4);
     ChooseUser(1);
     EXPECT_EQ(Caption(), "Для групповой политики \"Классы\" (домен school.lan)");
     EXPECT_TRUE(targets_.classes.owned);
 
     // A policy that cannot be opened, and a domain that cannot be reached, leave the window where it was.
-    dialogs_.userChoices.push_back(4);
+    dialogs_.userChoices.emplace_back(4);
     ChooseUser(0);
     EXPECT_EQ(dialogs_.userListCurrent.back(), 1u) << "the second list does not mark the open policy";
     targets_.domainUnreachable = true;

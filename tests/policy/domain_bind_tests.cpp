@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,16 +30,14 @@ public:
         const std::string name =
             who ? (who->domain.empty() ? who->user : who->domain + "\\" + who->user) : "";
         tried.push_back(name.empty() ? "(running user)" : name + ":" + who->password);
-        for (const std::string& one : accepted)
-            if (one == name) return true;
-        return false;
+        return std::ranges::any_of(accepted, [&name](const std::string& one) { return one == name; });
     }
     std::optional<DomainCredential> Remembered() override { return remembered; }
     void Remember(const DomainCredential& who) override {
-        rememberedNow.push_back(who.domain + "\\" + who.user);
+        rememberedNow.emplace_back(who.domain + "\\" + who.user);
     }
     std::optional<Typed> Prompt() override {
-        tried.push_back("(prompt)");
+        tried.emplace_back("(prompt)");
         return typed;
     }
 };
