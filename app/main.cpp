@@ -17,9 +17,10 @@
 #include "app/start/session_facts.h"
 #include "app/start/session_user.h"
 #include "app/start/start_target.h"
-#include "app/targets/win32_policy_layers.h"
+#include "app/targets/win32_membership.h"
 #include "app/targets/win32_user_targets.h"
 #include "app/win32/newer_system_functions.h"
+#include "app/win32/windows_version.h"
 #include "app/window/main_window.h"
 #include "platform/policy/win32/local_policy_machine.h"
 #include "platform/registry/win32_store.h"
@@ -65,7 +66,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     regtweak::Win32Dialogs dialogs(regtweak::CurrentApplicationTitle());
-    regtweak::Win32LayerMachine layerMachine(regtweak::ThisMachine());
     int status = 0;
     regtweak::RunHandler(dialogs, [&] {
         regtweak::StartedTarget started =
@@ -76,18 +76,23 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             status = regtweak::kStartRefusedStatus;
             return;
         }
-        regtweak::TForm1 form(dialogs, regtweak::FormOptions{.dpi = {},
-                                                             .isUserAdmin = &regtweak::IsUserAdmin,
-                                                             .logonUserName = &regtweak::GetLogonUserName,
-                                                             .store = &registry,
-                                                             .exportCommands = true,
-                                                             .highContrast = {},
-                                                             .userTargets = &userTargets,
-                                                             .target = std::move(started.target),
-                                                             .ownsSession = &regtweak::RunningUserOwnsSession,
-                                                             .nameAnnotation = {},
-                                                             .shutdownBlock = {},
-                                                             .layerMachine = &layerMachine});
+        regtweak::TForm1 form(
+            dialogs,
+            regtweak::FormOptions{.dpi = {},
+                                  .isUserAdmin = &regtweak::IsUserAdmin,
+                                  .logonUserName = &regtweak::GetLogonUserName,
+                                  .store = &registry,
+                                  .exportCommands = true,
+                                  .highContrast = {},
+                                  .userTargets = &userTargets,
+                                  .target = std::move(started.target),
+                                  .ownsSession = &regtweak::RunningUserOwnsSession,
+                                  .nameAnnotation = {},
+                                  .shutdownBlock = {},
+                                  .layerMachine = &regtweak::ThisMachine(),
+                                  .membership = std::make_shared<regtweak::Win32AdministratorMembership>(),
+                                  .membershipBound = std::chrono::seconds(20),
+                                  .windowsVersion = regtweak::RunningWindowsVersion()});
         regtweak::RunMessageLoop(form);
     });
     regtweak::DriveLetters.clear();

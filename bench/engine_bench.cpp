@@ -22,7 +22,7 @@ void LoadAndApply(RegistryStore& store) {
     std::string letters;
     SettingsRegistry registry = LoadSettings(form, store, "Администратор", letters);
     ApplySettings(form, registry);
-    benchmark::DoNotOptimize(form.programs.data());
+    benchmark::DoNotOptimize(form.state.programs.data());
 }
 
 void BM_LoadApply(benchmark::State& state) {

@@ -118,7 +118,7 @@ void BM_PolicyLoadAndOk(benchmark::State& state) {
         std::string letters;
         SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
         mark = !mark;
-        form.user[9] = mark;  // NoRun
+        form.Set(List::User, 9, mark);  // NoRun
         ApplySettings(form, registry);
         const PolicyStore::Written user = store.Write(PredefinedRoot::CurrentUser);
         if (!user.changed) state.SkipWithError("OK changed nothing");

@@ -35,9 +35,9 @@ int wmain() {
                     regtweak::LoadSettings(form, store, "Администратор", letters);
                 regtweak::ApplySettings(form, registry);
                 times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                if (form.programs.size() != programs) {
-                    std::fprintf(stderr, "registry-scale: %zu entries loaded of %zu\n", form.programs.size(),
-                                 programs);
+                if (form.state.programs.size() != programs) {
+                    std::fprintf(stderr, "registry-scale: %zu entries loaded of %zu\n",
+                                 form.state.programs.size(), programs);
                     return 1;
                 }
             }

@@ -17,6 +17,13 @@ namespace regtweak {
 
 inline constexpr Box kTextBoxes[] = {Box::DriveLetters, Box::ServiceTimeout, Box::MenuDelay};
 
+// The place of a box's text in FormState::boxes.
+inline std::size_t TextBoxIndexOf(Box box) {
+    const auto at = std::find(std::begin(kTextBoxes), std::end(kTextBoxes), box);
+    if (at == std::end(kTextBoxes)) throw std::logic_error("the box has no text");
+    return static_cast<std::size_t>(at - std::begin(kTextBoxes));
+}
+
 struct FormState {
     std::vector<CheckMark> marks = std::vector<CheckMark>(kCatalogue.size());  // catalogue order
     std::vector<std::string> boxes = std::vector<std::string>(std::size(kTextBoxes));
@@ -48,8 +55,10 @@ public:
 
     CheckMark Mark(List list, int index) const override { return state.marks[MarkAt(list, index)]; }
     void SetMark(List list, int index, CheckMark mark) override { state.marks[MarkAt(list, index)] = mark; }
-    std::string BoxText(Box box) const override { return state.boxes[BoxAt(box)]; }
-    void SetBoxText(Box box, std::string_view text) override { state.boxes[BoxAt(box)] = std::string(text); }
+    std::string BoxText(Box box) const override { return state.boxes[TextBoxIndexOf(box)]; }
+    void SetBoxText(Box box, std::string_view text) override {
+        state.boxes[TextBoxIndexOf(box)] = std::string(text);
+    }
     std::vector<std::string> Programs() const override { return state.programs; }
     void ClearPrograms() override { state.programs.clear(); }
     void AppendProgram(std::string_view path) override { state.programs.emplace_back(path); }
@@ -60,11 +69,6 @@ private:
         const std::size_t at = CatalogueIndexOf(list, index);
         if (at == kCatalogue.size()) throw std::out_of_range("no such setting");
         return at;
-    }
-    static std::size_t BoxAt(Box box) {
-        const auto at = std::find(std::begin(kTextBoxes), std::end(kTextBoxes), box);
-        if (at == std::end(kTextBoxes)) throw std::logic_error("the box has no text");
-        return static_cast<std::size_t>(at - std::begin(kTextBoxes));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/policy/local_policies.h"
 #include "platform/policy/local_policy_files.h"
 #include "platform/policy/policy_messages.h"
 #include "platform/policy/policy_store.h"
@@ -18,10 +19,12 @@
 namespace regtweak {
 namespace {
 
-constexpr char kAdministratorsSid[] = "S-1-5-32-544";
-constexpr char kAllUsers[] = "Все пользователи";
-constexpr char kNonAdministrators[] = "Не администраторы";
-constexpr char kAdministrators[] = "Администраторы";
+std::string NameOf(LocalPolicyKind kind) {
+    return std::string(LocalPolicyOf(kind)->name);
+}
+std::string PeopleOf(LocalPolicyKind kind) {
+    return std::string(LocalPolicyOf(kind)->people);
+}
 
 // One layer to read: what the pane says of it and where its files are.
 struct LayerPlan {
@@ -31,8 +34,13 @@ struct LayerPlan {
 
 class LayerPlanner {
 public:
-    LayerPlanner(const LayerSubject& subject, LayerMachine& machine, PolicyLayers& result)
-        : subject_(subject), machine_(machine), result_(result), system32_(machine.SystemFolder()) {}
+    LayerPlanner(const LayerSubject& subject, LocalPolicyMachine& machine, const MembershipAnswer& membership,
+                 PolicyLayers& result)
+        : subject_(subject),
+          machine_(machine),
+          membership_(membership),
+          result_(result),
+          system32_(machine.SystemFolder()) {}
 
     std::vector<LayerPlan> Plan() {
         const bool multiple = machine_.HasMultipleLocalPolicies();
@@ -44,11 +52,12 @@ public:
                     if (multiple) AddAccountsAbove();
                     break;
                 }
-                Add(LocalPolicyKind::AllUsers, kAllUsers, LayerPlace::Below);
+                Add(LocalPolicyKind::AllUsers, NameOf(LocalPolicyKind::AllUsers), LayerPlace::Below);
                 if (subject_.policy == LocalPolicyKind::Account) AddGroupOfAccount(LayerPlace::Below);
                 break;
             case LayerSubject::Kind::Person:
-                Add(LocalPolicyKind::AllUsers, kAllUsers, LayerPlace::Applies, {}, true);
+                Add(LocalPolicyKind::AllUsers, NameOf(LocalPolicyKind::AllUsers), LayerPlace::Applies, {},
+                    true);
                 if (!multiple) break;
                 AddGroupOfAccount(LayerPlace::Applies);
                 Add(LocalPolicyKind::Account, subject_.name.empty() ? subject_.sid : subject_.name,
@@ -56,9 +65,11 @@ public:
                 break;
             case LayerSubject::Kind::DefaultProfile:
                 // A new account is not an administrator until someone makes it one.
-                Add(LocalPolicyKind::AllUsers, kAllUsers, LayerPlace::Applies, {}, true);
+                Add(LocalPolicyKind::AllUsers, NameOf(LocalPolicyKind::AllUsers), LayerPlace::Applies, {},
+                    true);
                 if (multiple)
-                    Add(LocalPolicyKind::NonAdministrators, kNonAdministrators, LayerPlace::Applies);
+                    Add(LocalPolicyKind::NonAdministrators, NameOf(LocalPolicyKind::NonAdministrators),
+                        LayerPlace::Applies);
                 break;
         }
         return std::move(plans_);
@@ -76,36 +87,32 @@ private:
     }
 
     void AddAccountsAbove() {
-        Add(LocalPolicyKind::NonAdministrators, kNonAdministrators, LayerPlace::Above, "не администраторов");
-        Add(LocalPolicyKind::Administrators, kAdministrators, LayerPlace::Above, "администраторов");
+        for (LocalPolicyKind kind : {LocalPolicyKind::NonAdministrators, LocalPolicyKind::Administrators})
+            Add(kind, NameOf(kind), LayerPlace::Above, PeopleOf(kind));
         try {
-            for (const LayerMachine::AccountPolicy& account : machine_.AccountPolicies())
+            for (const LocalPolicyMachine::AccountPolicy& account : machine_.AccountPolicies())
                 Add(LocalPolicyKind::Account, account.name, LayerPlace::Above,
                     "пользователя " + Quoted(account.name), false, account.sid);
         } catch (const std::runtime_error& e) {
-            result_.problems.push_back("Не удалось перечислить политики отдельных учётных записей: " +
-                                       std::string(e.what()));
+            result_.accountsFailure = e.what();
         }
     }
 
     // The group policy the account gets by its membership of the local Administrators group.
     void AddGroupOfAccount(LayerPlace place) {
-        try {
-            const std::vector<std::string> groups = machine_.LocalGroupsOf(subject_.sid, subject_.name);
-            if (std::find(groups.begin(), groups.end(), kAdministratorsSid) != groups.end()) {
-                Add(LocalPolicyKind::Administrators, kAdministrators, place);
-            } else {
-                Add(LocalPolicyKind::NonAdministrators, kNonAdministrators, place);
-            }
-        } catch (const std::runtime_error& e) {
-            // Where neither group has a policy, which group it is changes nothing worth saying.
-            if (!AnyGroupPolicy()) return;
-            const std::string& account = subject_.name.empty() ? subject_.sid : subject_.name;
-            result_.problems.push_back("Не удалось узнать, входит ли " + Quoted(account) +
-                                       " в группу администраторов, поэтому политики \"Администраторы\" и "
-                                       "\"Не администраторы\" не учтены: " +
-                                       e.what());
+        switch (membership_.state) {
+            case MembershipAnswer::State::Administrator:
+                Add(LocalPolicyKind::Administrators, NameOf(LocalPolicyKind::Administrators), place);
+                return;
+            case MembershipAnswer::State::NotAdministrator:
+                Add(LocalPolicyKind::NonAdministrators, NameOf(LocalPolicyKind::NonAdministrators), place);
+                return;
+            case MembershipAnswer::State::Asking:
+            case MembershipAnswer::State::Unknown:
+                break;
         }
+        // Where neither group has a policy, which group it is changes nothing worth saying.
+        if (AnyGroupPolicy()) result_.membershipMissing = membership_;
     }
 
     bool AnyGroupPolicy() {
@@ -121,13 +128,14 @@ private:
     }
 
     const LayerSubject& subject_;
-    LayerMachine& machine_;
+    LocalPolicyMachine& machine_;
+    const MembershipAnswer& membership_;
     PolicyLayers& result_;
     std::string system32_;
     std::vector<LayerPlan> plans_;
 };
 
-PolicyFile ReadLayerFile(LayerMachine& machine, const std::string& path) {
+PolicyFile ReadLayerFile(LocalPolicyMachine& machine, const std::string& path) {
     std::optional<std::vector<std::uint8_t>> bytes;
     try {
         bytes = machine.ReadFile(path);
@@ -137,7 +145,7 @@ PolicyFile ReadLayerFile(LayerMachine& machine, const std::string& path) {
     return ReadPolicyFile(path, std::move(bytes));
 }
 
-void ReadLayer(LayerMachine& machine, LayerPlan& plan) {
+void ReadLayer(LocalPolicyMachine& machine, LayerPlan& plan) {
     try {
         PolicyFile user = ReadLayerFile(machine, plan.files.UserPol());
         PolicyFile computer =
@@ -152,22 +160,26 @@ void ReadLayer(LayerMachine& machine, LayerPlan& plan) {
     }
 }
 
-// What a layer, or the window, holds for a setting, in the words of the pane.
-std::string StateWords(const Setting& setting, const FormPort& form) {
-    const ChosenSetting chosen = ChooseSetting(form, setting);
-    if (chosen.mark != CheckMark::Checked) return "отключено";
+// What a form holds for a set setting beyond its mark.
+std::string DetailOf(const Setting& setting, const FormPort& form) {
     switch (setting.kind) {
         case Kind::DriveMask:
-            return "включено, скрываемые диски: " + form.BoxText(setting.box);
+            return form.BoxText(setting.box);
         case Kind::ProgramList:
-            return "включено, разрешённых программ: " + std::to_string(chosen.programs.size());
+            return std::to_string(form.Programs().size());
         case Kind::TextValue:
-            return "включено, значение " + chosen.text;
+            return form.BoxText(setting.box);
         case Kind::Flag:
         case Kind::TextFlag:
             break;
     }
-    return "включено";
+    return {};
+}
+
+LayerSetting SettingOf(const PolicyLayer* layer, const Setting& setting, const FormPort& form) {
+    LayerSetting result{layer, form.Mark(setting.list, setting.index), {}};
+    if (result.mark == CheckMark::Checked) result.detail = DetailOf(setting, form);
+    return result;
 }
 
 // Whether the window would store for the setting what the layer does.
@@ -181,39 +193,19 @@ bool SameAsWindow(const Setting& setting, const FormPort& layer, const FormPort&
     }
 }
 
-std::string LayerLine(const PolicyLayer& layer, const std::string& words) {
-    std::string line = "Локальная политика " + Quoted(layer.name) + ": " + words;
-    if (layer.place == LayerPlace::Above) line += " — перекрывает эту политику для " + layer.whom;
-    return line;
-}
-
-// What the client does with the last layer that sets the setting, for the registry the window shows.
-std::string Outcome(LayerSubject::Kind subject, const PolicyLayer& winner, const std::string& words,
-                    bool same) {
-    const std::string source = "состояние из политики " + Quoted(winner.name);
-    if (subject == LayerSubject::Kind::DefaultProfile) {
-        if (same)
-            return "Когда новый пользователь войдёт в систему, клиент групповой политики установит то же " +
-                   source + ".";
-        return "Когда новый пользователь войдёт в систему, клиент групповой политики установит этому "
-               "параметру " +
-               source + " (" + words + "), поэтому изменение здесь на новых пользователей не подействует.";
-    }
-    if (same)
-        return "Клиент групповой политики восстанавливает это " + source +
-               " при каждом обновлении политики и входе в систему.";
-    return "Клиент групповой политики при следующем обновлении политики или входе в систему вернёт этому "
-           "параметру " +
-           source + " (" + words + "), поэтому изменение здесь не сохранится.";
-}
-
 }  // namespace
 
-PolicyLayers ReadPolicyLayers(const LayerSubject& subject, LayerMachine& machine) {
+bool NeedsMembership(const LayerSubject& subject) {
+    return subject.kind == LayerSubject::Kind::Person ||
+           (subject.kind == LayerSubject::Kind::Policy && subject.policy == LocalPolicyKind::Account);
+}
+
+PolicyLayers ReadPolicyLayers(const LayerSubject& subject, LocalPolicyMachine& machine,
+                              const MembershipAnswer& membership) {
     PolicyLayers result;
-    result.subject = subject.kind;
+    result.subject = subject;
     if (subject.kind == LayerSubject::Kind::None || !machine.AppliesLocalPolicies()) return result;
-    std::vector<LayerPlan> plans = LayerPlanner(subject, machine, result).Plan();
+    std::vector<LayerPlan> plans = LayerPlanner(subject, machine, membership, result).Plan();
     for (LayerPlan& plan : plans) {
         ReadLayer(machine, plan);
         result.layers.push_back(std::move(plan.layer));
@@ -221,48 +213,43 @@ PolicyLayers ReadPolicyLayers(const LayerSubject& subject, LayerMachine& machine
     return result;
 }
 
-std::string LayerNote(const PolicyLayers& layers, List list, int index, const FormPort& window) {
+LayerOutcome DecideLayers(const PolicyLayers& layers, List list, int index, const FormPort& window) {
+    LayerOutcome outcome;
     const std::size_t at = CatalogueIndexOf(list, index);
-    if (at == kCatalogue.size()) return {};
+    if (at == kCatalogue.size()) return outcome;
     const Setting& setting = kCatalogue[at];
-    std::vector<std::string> lines = layers.problems;
-    const PolicyLayer* winner = nullptr;
-    std::string winnerWords;
+    // The machine-wide setting is the computer policy's alone: no group or account policy has it.
+    const bool machineWide = setting.list == List::Users;
+    outcome.membershipMissing = layers.membershipMissing.has_value() && !machineWide;
+    const PolicyLayer* lastSetter = nullptr;
     for (const PolicyLayer& layer : layers.layers) {
+        if (machineWide && !layer.machineHalf) continue;
         if (!layer.state) {
-            lines.push_back("Локальная политика " + Quoted(layer.name) + " не прочитана: " + layer.failure);
+            outcome.unread.push_back(&layer);
             continue;
         }
-        if (setting.list == List::Users && !layer.machineHalf) continue;
         StateForm form;
         form.state = *layer.state;
         if (form.Mark(list, index) == CheckMark::Mixed) continue;
-        const std::string words = StateWords(setting, form);
-        lines.push_back(LayerLine(layer, words));
-        winner = &layer;
-        winnerWords = words;
+        outcome.setters.push_back(SettingOf(&layer, setting, form));
+        lastSetter = &layer;
     }
-    if (winner != nullptr) {
-        if (layers.subject == LayerSubject::Kind::Policy) {
-            lines.emplace_back(
-                "Клиент групповой политики применяет их вместе с этой при каждом обновлении политики и входе "
-                "в "
-                "систему; где параметр задают несколько политик, действует применённая последней: сначала "
-                "\"Все пользователи\", затем \"Администраторы\" или \"Не администраторы\", затем политика "
-                "учётной записи.");
-        } else {
-            StateForm form;
-            form.state = *winner->state;
-            lines.push_back(
-                Outcome(layers.subject, *winner, winnerWords, SameAsWindow(setting, form, window)));
-        }
+    if (lastSetter == nullptr) return outcome;
+    outcome.winner = outcome.setters.back();
+    if (layers.subject.kind != LayerSubject::Kind::Policy) {
+        outcome.kind = LayerOutcome::Kind::Decided;
+        StateForm form;
+        form.state = *lastSetter->state;
+        outcome.sameAsWindow = SameAsWindow(setting, form, window);
+    } else if (lastSetter->place == LayerPlace::Above) {
+        outcome.kind = LayerOutcome::Kind::OverriddenAbove;
+    } else if (window.Mark(list, index) == CheckMark::Mixed) {
+        outcome.kind = LayerOutcome::Kind::Below;
+    } else {
+        outcome.kind = LayerOutcome::Kind::ThisOverrides;
+        outcome.winner = SettingOf(nullptr, setting, window);
     }
-    std::string note;
-    for (const std::string& line : lines) {
-        if (!note.empty()) note += "\r\n";
-        note += line;
-    }
-    return note;
+    return outcome;
 }
 
 }  // namespace regtweak

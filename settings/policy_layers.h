@@ -1,18 +1,20 @@
 #pragma once
-// What the machine's other local Group Policies set for a setting, said under its description. The
-// Group Policy client applies the local policies in layers at every background refresh and logon, a
-// later one winning a conflict: the local computer policy ("Все пользователи"), then the
-// administrators' or the non-administrators' policy, then the account's own. A value one of them sets
-// comes back over whatever the window writes, so the window names them.
+// What the machine's other local Group Policies decide for a setting. The Group Policy client applies
+// the local policies in layers, a later one winning a conflict: the local computer policy ("Все
+// пользователи"), then the administrators' or the non-administrators' policy, then the account's own.
+// A value one of them sets is what the people get, whatever the window writes below it.
 //
-// Portable: the machine is asked through LayerMachine (win32_policy_layers.h answers for Windows), and
-// each layer's files are read through the same reader and store as the window's own policy.
+// Portable: the machine is asked through LocalPolicyMachine, each layer's files are read through the same
+// reader and store as the window's own policy, and the account's membership of the Administrators group
+// comes in as an answer its caller got (on a thread of its own: it may wait on the network). What is
+// decided here is said in words by layer_note.h.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/policy/policy_machine.h"
 #include "settings/catalogue.h"
 #include "settings/form_port.h"
 #include "settings/form_state.h"
@@ -20,36 +22,21 @@
 
 namespace regtweak {
 
-// What the layers need to know of the machine.
-class LayerMachine {
-public:
-    virtual ~LayerMachine() = default;
-    LayerMachine() = default;
-    LayerMachine(const LayerMachine&) = delete;
-    LayerMachine& operator=(const LayerMachine&) = delete;
-    LayerMachine(LayerMachine&&) = delete;
-    LayerMachine& operator=(LayerMachine&&) = delete;
-
-    // The real System32 folder, without a trailing backslash.
-    virtual std::string SystemFolder() = 0;
-    // Whether the edition applies local policies at all (Home and the other Core editions do not).
-    virtual bool AppliesLocalPolicies() = 0;
-    // Whether it has the multiple local policies (a domain controller has only the computer's).
-    virtual bool HasMultipleLocalPolicies() = 0;
-    // The SIDs ("S-1-5-32-544") of the local groups the account (LayerSubject::name; the SID when the
-    // name is empty) belongs to, those it belongs to through another group included, as the Group Policy
-    // client counts them. Throws std::runtime_error with the reason.
-    virtual std::vector<std::string> LocalGroupsOf(const std::string& sid, const std::string& name) = 0;
-    // The accounts with a policy of their own: the folders below GroupPolicyUsers other than the two
-    // groups', each with the account's name (the SID when it has none).
-    struct AccountPolicy {
-        std::string sid;
-        std::string name;
+// What is known of the account's membership of the local Administrators group.
+struct MembershipAnswer {
+    enum class State {
+        Asking,            // the look-up has not answered yet
+        Administrator,     // the administrators' policy applies
+        NotAdministrator,  // the non-administrators' policy applies
+        Unknown,           // the look-up failed or did not answer in time
     };
-    virtual std::vector<AccountPolicy> AccountPolicies() = 0;
-    // The bytes of a file, nothing when there is none. Throws std::runtime_error with the reason.
-    virtual std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) = 0;
+    State state = State::Asking;
+    std::string reason;  // Unknown: why
 };
+
+// Whether reading the layers of subject takes the account's membership: a person's registry and an
+// account's own policy have one of the two group policies among their layers.
+bool NeedsMembership(const LayerSubject& subject);
 
 // How a layer stands to what the window shows.
 enum class LayerPlace {
@@ -68,18 +55,46 @@ struct PolicyLayer {
 };
 
 struct PolicyLayers {
-    LayerSubject::Kind subject = LayerSubject::Kind::None;
+    LayerSubject subject;
     std::vector<PolicyLayer> layers;  // in the order the client applies them
-    // What kept layers out (the group membership that could not be learnt), said for every setting.
-    std::vector<std::string> problems;
+    // Why the group policy of the account is not among the layers (its membership is being asked or
+    // could not be learnt), when a group policy exists that it could have been.
+    std::optional<MembershipAnswer> membershipMissing;
+    // Why the accounts' own policies are not among the layers.
+    std::string accountsFailure;
 };
 
 // Reads every other local policy that applies to the subject's people. Never throws for a layer: a file
 // that cannot be read is that layer's failure.
-PolicyLayers ReadPolicyLayers(const LayerSubject& subject, LayerMachine& machine);
+PolicyLayers ReadPolicyLayers(const LayerSubject& subject, LocalPolicyMachine& machine,
+                              const MembershipAnswer& membership);
 
-// The lines said under the description of the setting at index in list, given what the window holds;
-// empty when no other layer sets it and nothing kept a layer out. Lines end with "\r\n" between them.
-std::string LayerNote(const PolicyLayers& layers, List list, int index, const FormPort& window);
+// One layer's state of the setting: the mark and, when set, what the window would hold for it.
+struct LayerSetting {
+    const PolicyLayer* layer = nullptr;
+    CheckMark mark = CheckMark::Mixed;
+    std::string detail;  // set: the box's text or the count of programs, empty for a flag
+};
+
+// What decides the setting for the people of the window's target.
+struct LayerOutcome {
+    enum class Kind {
+        Nothing,          // no other layer sets it
+        Below,            // the window's policy says nothing and a policy below decides
+        ThisOverrides,    // the window's policy sets it over a policy below
+        OverriddenAbove,  // policies applied after the window's set it for some of its people
+        Decided,          // a person's registry or the default profile: a policy decides it
+    };
+    Kind kind = Kind::Nothing;
+    std::vector<LayerSetting> setters;  // every layer that sets it, in the client's order
+    LayerSetting winner;                // Below, Decided: the last of them; ThisOverrides: the window's own
+    bool sameAsWindow = false;          // Decided: the window holds what the policy sets
+    // Layers that could not be read, and whether the membership kept a group policy out, for this setting.
+    std::vector<const PolicyLayer*> unread;
+    bool membershipMissing = false;
+};
+
+// window is the window's own state, which on a policy target is that policy's.
+LayerOutcome DecideLayers(const PolicyLayers& layers, List list, int index, const FormPort& window);
 
 }  // namespace regtweak

@@ -155,14 +155,12 @@ private:
         }
 
         const TargetKind kind = IsPolicy(request.target.kind) ? TargetKind::Policy : TargetKind::Registry;
+        // The file is read and judged before the target is opened, so that a file refused mounts no hive.
         StateForm fromFile;
         SavedFileLoad load;
         if (request.action != StartAction::Save) {
-            try {
-                load = LoadSavedFile(path_, kind, fromFile);
-            } catch (const SavedFileRefusal& e) {
-                return Refuse(std::string(e.what()) + "\nНичего не записано.");
-            }
+            if (const int status = LoadFile(kind, FileRule::WholeState, fromFile, load); status != kBatchDone)
+                return status;
             for (const std::string& file : Lines(load.files)) {
                 std::string note;
                 if (const std::string untrusted = Untrusted(file, note); !untrusted.empty())
@@ -182,8 +180,12 @@ private:
         int status = kBatchDone;
         switch (request.action) {
             case StartAction::Apply:
-                // Until the reader says which settings a file states, a file is written as a whole state.
-                status = Apply(fromFile.state, load, AllSettings(), "Настройки из файла записаны ");
+                // A change: the file goes onto what the target holds now, and only what it states is
+                // written; every other setting stays exactly as it is.
+                fromFile.state = LoadTargetState(*target_);
+                status = LoadFile(target_->Kind(), FileRule::StatedOnly, fromFile, load);
+                if (status == kBatchDone)
+                    status = Apply(fromFile.state, load, load.stated, "Настройки из файла записаны ");
                 break;
             case StartAction::Restore:
                 // The saved file is the whole state to go back to: every setting is stated anew.
@@ -194,6 +196,18 @@ private:
                 break;
         }
         return Close(status);
+    }
+
+    // The file put into form under rule; a refusal, and a file that states none of the thirty settings,
+    // end the run with nothing written.
+    int LoadFile(TargetKind kind, FileRule rule, StateForm& form, SavedFileLoad& load) {
+        try {
+            load = LoadSavedFile(path_, kind, form, rule);
+        } catch (const SavedFileRefusal& e) {
+            return Refuse(std::string(e.what()) + "\nНичего не записано.");
+        }
+        if (load.StatesNone()) return Refuse(StatesNoneMessage(load.files, load));
+        return kBatchDone;
     }
 
     int Refuse(const std::string& text) {
@@ -218,9 +232,14 @@ private:
                 ", но при чтении обратно настройки не такие, как в файле.\n" + Differences(written, wanted));
             return kBatchWriteFailed;
         }
-        std::string text = done + Whose() + ":\n" + load.files;
-        if (load.passedOver > 0)
-            text += "\nЗначения других программ в файле пропущены: " + std::to_string(load.passedOver) + ".";
+        std::string text = done + Whose() + ":\n" + load.files + PassedOverText(load);
+        const WindowsVersion version = system_.windowsVersion();
+        for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+            if (!stated[i] || written.marks[i] != CheckMark::Checked) continue;
+            if (const std::string warning = IneffectiveSettingWarning(kCatalogue[i], version);
+                !warning.empty())
+                text += "\n" + warning;
+        }
         if (!overridden.empty()) text += "\n" + overridden;
         Say(text);
         return kBatchDone;

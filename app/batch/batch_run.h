@@ -13,6 +13,7 @@
 #include "app/start/command_line.h"
 #include "app/start/session_answer.h"
 #include "app/start/start_target.h"
+#include "app/win32/windows_version.h"
 #include "platform/security/win32_file_security.h"
 
 namespace regtweak {
@@ -30,6 +31,9 @@ struct BatchSystem {
     // Asked only as SYSTEM, for every file read and for the log (full paths).
     std::function<FileSecurityAnswer(const std::string&)> fileSecurity = &ReadFileSecurity;
     std::function<std::string(const std::string&)> accountName = &AccountNameOfSid;
+    // The Windows the settings are written for: a setting Microsoft documents as ineffective there is
+    // named when it is written on.
+    std::function<WindowsVersion()> windowsVersion = &RunningWindowsVersion;
     LogSystem log;
     // The program's message dialog, for /? started without a console.
     std::function<void(const std::string&)> showMessage;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/policy/local_policies.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/quoted.h"
 
@@ -86,9 +87,19 @@ UserTarget TargetOf(const CommandOption& option, const std::string& value) {
     if (option.name == "defaultprofile") return {UserTarget::Kind::DefaultProfile, {}};
     if (option.name == "user") return {UserTarget::Kind::Account, value};
     if (option.name == "gpo") return {UserTarget::Kind::DomainPolicy, value};
-    if (EqualAsciiNoCase(value, "all")) return {UserTarget::Kind::PolicyAllUsers, {}};
-    if (EqualAsciiNoCase(value, "nonadmins")) return {UserTarget::Kind::PolicyNonAdministrators, {}};
-    if (EqualAsciiNoCase(value, "admins")) return {UserTarget::Kind::PolicyAdministrators, {}};
+    for (const LocalPolicy& policy : kLocalPolicies) {
+        if (!EqualAsciiNoCase(value, policy.option)) continue;
+        switch (policy.kind) {
+            case LocalPolicyKind::AllUsers:
+                return {UserTarget::Kind::PolicyAllUsers, {}};
+            case LocalPolicyKind::NonAdministrators:
+                return {UserTarget::Kind::PolicyNonAdministrators, {}};
+            case LocalPolicyKind::Administrators:
+                return {UserTarget::Kind::PolicyAdministrators, {}};
+            case LocalPolicyKind::Account:
+                break;
+        }
+    }
     return {UserTarget::Kind::PolicyAccount, value};
 }
 

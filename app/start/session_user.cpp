@@ -2,15 +2,14 @@
 
 #include <windows.h>
 
+#define SECURITY_WIN32
+#include <secext.h>
 #include <wtsapi32.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/win32/system_library.h"
-#include "platform/profiles/sid_text.h"
-#include "platform/profiles/system_account_lookup.h"
-#include "platform/profiles/user_profiles.h"
-#include "platform/text/ascii_text.h"
 #include "platform/text/win32_text.h"
 
 namespace regtweak {
@@ -29,6 +28,11 @@ std::string SessionText(WTS_INFO_CLASS what) {
     return Narrow(owned.get());
 }
 
+SystemLibrary& SecurityLibrary() {
+    static SystemLibrary library(L"secur32.dll");
+    return library;
+}
+
 }  // namespace
 
 std::string SessionAccountName() {
@@ -43,18 +47,34 @@ std::string SessionAccountName() {
     }
 }
 
-std::string SessionUserSid() {
-    const std::string account = SessionAccountName();
-    if (account.empty()) return {};
-    const AccountAnswer answer = SystemAccountLookup()->ByName(account);
-    return answer.Resolved() && answer.kind == AccountKind::User ? answer.sid : std::string();
+std::string RunningAccountName() {
+    try {
+        auto* getName = SecurityLibrary().Get<decltype(GetUserNameExW)>("GetUserNameExW");
+        std::vector<wchar_t> name(257);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto length = static_cast<ULONG>(name.size());
+            if (getName(NameSamCompatible, name.data(), &length)) return Narrow(name.data());
+            if (GetLastError() != ERROR_MORE_DATA) return {};
+            name.resize(length + 1);
+        }
+    } catch (const std::exception&) {
+        // secur32 or its export missing.
+    }
+    return {};
+}
+
+std::optional<bool> SameAccount(std::string_view session, std::string_view running) {
+    // Without the domain a local PC\ivan and a CORP\ivan look alike.
+    if (session.find('\\') == std::string_view::npos || running.find('\\') == std::string_view::npos)
+        return std::nullopt;
+    const std::wstring a = Widen(session);
+    const std::wstring b = Widen(running);
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
 }
 
 bool RunningUserOwnsSession() {
-    const std::string session = SessionUserSid();
-    if (session.empty()) return true;
-    const std::string running = RunningUserSid();
-    return running.empty() || EqualAsciiNoCase(session, running);
+    return SameAccount(SessionAccountName(), RunningAccountName()).value_or(false);
 }
 
 }  // namespace regtweak

@@ -128,27 +128,20 @@ private:
 };
 
 std::string CaptionOf(LocalPolicyKind kind, const std::string& accountName) {
-    switch (kind) {
-        case LocalPolicyKind::AllUsers:
-            return "Для локальной политики \"Все пользователи\"";
-        case LocalPolicyKind::NonAdministrators:
-            return "Для локальной политики \"Не администраторы\"";
-        case LocalPolicyKind::Administrators:
-            return "Для локальной политики \"Администраторы\"";
-        case LocalPolicyKind::Account:
-            break;
-    }
-    return "Для локальной политики " + Quoted(accountName);
+    const LocalPolicy* policy = LocalPolicyOf(kind);
+    return "Для локальной политики " + Quoted(policy != nullptr ? std::string(policy->name) : accountName);
 }
 
 std::string IdOf(LocalPolicyKind kind, const std::string& accountSid) {
-    for (const GroupPolicyChoice& choice : kGroupPolicyChoices) {
-        if (choice.kind == kind) return choice.id;
-    }
-    return "*policy:" + accountSid;
+    const LocalPolicy* policy = LocalPolicyOf(kind);
+    return policy != nullptr ? LocalPolicyId(*policy) : "*policy:" + accountSid;
 }
 
 }  // namespace
+
+std::string LocalPolicyId(const LocalPolicy& policy) {
+    return "*policy:" + std::string(policy.option);
+}
 
 std::unique_ptr<Target> OpenLocalPolicy(LocalPolicyMachine& machine, LocalPolicyKind kind,
                                         const std::string& accountSid, const std::string& accountName) {

@@ -7,26 +7,15 @@
 #include <string>
 
 #include "app/targets/user_targets.h"
+#include "platform/policy/local_policies.h"
 #include "platform/policy/local_policy_files.h"
 #include "platform/policy/win32/local_policy_machine.h"
 
 namespace regtweak {
 
-inline constexpr char kPolicyAllUsersId[] = "*policy:all";
-inline constexpr char kPolicyNonAdministratorsId[] = "*policy:nonadmins";
-inline constexpr char kPolicyAdministratorsId[] = "*policy:admins";
-
-// The three group policies as the user dialog lists them, in this order.
-struct GroupPolicyChoice {
-    const char* id;
-    const char* text;
-    LocalPolicyKind kind;
-};
-inline constexpr GroupPolicyChoice kGroupPolicyChoices[] = {
-    {kPolicyAllUsersId, "Локальная политика: все пользователи", LocalPolicyKind::AllUsers},
-    {kPolicyNonAdministratorsId, "Локальная политика: не администраторы", LocalPolicyKind::NonAdministrators},
-    {kPolicyAdministratorsId, "Локальная политика: администраторы", LocalPolicyKind::Administrators},
-};
+// The id of a local policy's target ("*policy:" and its command-line value), as the user dialog's
+// entries and OpenById name it.
+std::string LocalPolicyId(const LocalPolicy& policy);
 
 // account is the local account's SID and name for LocalPolicyKind::Account, empty otherwise. Throws
 // EUserTargetError where the machine does not apply that policy (an edition without Group Policy, the

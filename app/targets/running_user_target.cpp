@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "app/start/session_user.h"
 #include "app/targets/user_targets.h"
 #include "platform/profiles/user_profiles.h"
 #include "settings/load_settings.h"
@@ -18,7 +19,8 @@ public:
     RegistryStore& Open() override { return store_; }
     LayerSubject Subject() const override {
         std::string sid = RunningUserSid();
-        std::string name = AccountNameOf(sid, true);
+        // From the logon session, asking no domain.
+        std::string name = RunningAccountName();
         return {LayerSubject::Kind::Person, LocalPolicyKind::AllUsers, std::move(sid), std::move(name)};
     }
     std::string Close() noexcept override { return {}; }

@@ -16,8 +16,11 @@ public:
     // What letting go on the way out of an exception could not do, said without throwing.
     using Report = std::function<void(const std::string& failure)>;
 
+    // Called each time the target was let go of.
+    using Closed = std::function<void()>;
+
     // Opens the target; what Target::Open throws leaves nothing held.
-    TargetHold(Target& target, Report report);
+    TargetHold(Target& target, Report report, Closed closed = {});
     // Lets go when Release was not reached; a failure goes to the report.
     ~TargetHold();
     TargetHold(const TargetHold&) = delete;
@@ -34,6 +37,7 @@ private:
     Target& target_;
     RegistryStore& store_;
     Report report_;
+    Closed closed_;
     bool released_ = false;
 };
 

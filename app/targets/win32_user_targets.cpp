@@ -52,7 +52,7 @@ public:
             throw EUserTargetError("Профиль " + subject_ +
                                    " остаётся загруженным, но открыть его снова не удалось.");
         }
-        if (!store_) store_.emplace(hive_->Root());
+        if (!store_) store_.emplace(hive_->Root(), hive_->KeyOptions());
         return *store_;
     }
     std::string Close() noexcept override {
@@ -97,8 +97,9 @@ std::unique_ptr<Target> OpenProfile(const UserProfile& profile) {
 std::unique_ptr<Target> OpenDefaultProfile() {
     ProfileOwnership owned = Own(L"Default", "по умолчанию");
     return std::make_unique<ProfileTarget>(
-        std::move(owned), &UserHive::OpenDefaultProfile, "по умолчанию", std::string(kDefaultProfileCaption),
-        kDefaultProfileId,
+        std::move(owned),
+        [](const std::wstring& mountName) { return UserHive::OpenDefaultProfile(mountName); }, "по умолчанию",
+        std::string(kDefaultProfileCaption), kDefaultProfileId,
         LayerSubject{LayerSubject::Kind::DefaultProfile, LocalPolicyKind::AllUsers, {}, {}});
 }
 
@@ -114,7 +115,8 @@ std::vector<TargetChoice> Win32UserTargets::Choices() {
                                 SessionAccountName()};
     std::vector<TargetChoice> choices = PeopleChoices(people, &Before);
     choices.push_back({std::string(kDefaultProfileText), kDefaultProfileId});
-    for (const GroupPolicyChoice& policy : kGroupPolicyChoices) choices.push_back({policy.text, policy.id});
+    for (const LocalPolicy& policy : kLocalPolicies)
+        choices.push_back({std::string(policy.choiceText), LocalPolicyId(policy)});
     choices.push_back({kDomainPoliciesText, kDomainPoliciesId});
     return choices;
 }
@@ -138,7 +140,7 @@ std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
     return MakeRunningUserTarget(runningUser_, GetLogonUserName(), &RunningUserOwnsSession);
 }
 
-std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {
+std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id, std::chrono::milliseconds bound) {
     if (id == kRunningUserId) return OpenRunningUser();
     if (id == kDefaultProfileId) return OpenDefaultProfile();
     if (id.rfind(kDomainPolicyIdPrefix, 0) == 0) {
@@ -147,10 +149,10 @@ std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id) {
         return OpenDomainPolicy(std::move(directory),
                                 id.substr(std::string_view(kDomainPolicyIdPrefix).size()));
     }
-    for (const GroupPolicyChoice& policy : kGroupPolicyChoices) {
-        if (id == policy.id) return OpenLocalPolicy(machine_, policy.kind);
+    for (const LocalPolicy& policy : kLocalPolicies) {
+        if (id == LocalPolicyId(policy)) return OpenLocalPolicy(machine_, policy.kind);
     }
-    const UserProfile profile = FindUserProfile(id);
+    const UserProfile profile = FindUserProfile(id, SystemAccountLookup(), bound);
     // The running user named on the command line is the running user, with the session's steps after OK.
     if (profile.sid == RunningUserSid()) return OpenRunningUser();
     return OpenProfile(profile);
@@ -167,11 +169,11 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
         case UserTarget::Kind::DefaultProfile:
             return OpenById(kDefaultProfileId);
         case UserTarget::Kind::PolicyAllUsers:
-            return OpenById(kPolicyAllUsersId);
+            return OpenLocalPolicy(machine_, LocalPolicyKind::AllUsers);
         case UserTarget::Kind::PolicyNonAdministrators:
-            return OpenById(kPolicyNonAdministratorsId);
+            return OpenLocalPolicy(machine_, LocalPolicyKind::NonAdministrators);
         case UserTarget::Kind::PolicyAdministrators:
-            return OpenById(kPolicyAdministratorsId);
+            return OpenLocalPolicy(machine_, LocalPolicyKind::Administrators);
         case UserTarget::Kind::PolicyAccount:
             return OpenAccountPolicy(target.account);
         case UserTarget::Kind::DomainPolicy:
@@ -180,7 +182,9 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
         case UserTarget::Kind::Account:
             break;
     }
-    return OpenById(target.account);
+    // No window waits here: every profile's name is waited for, so that a bare name is matched against
+    // them all.
+    return OpenById(target.account, kEveryNameAnswered);
 }
 
 std::unique_ptr<Target> Win32UserTargets::OpenAccountPolicy(const std::string& account) {

@@ -4,12 +4,14 @@
 // Nothing is looked up before the list is asked for or a target is opened, so a start without options
 // costs nothing here.
 
+#include <chrono>
 #include <string>
 
 #include "app/start/user_target.h"
 #include "app/targets/user_targets.h"
 #include "platform/policy/policy_directory.h"
 #include "platform/policy/win32/local_policy_machine.h"
+#include "platform/profiles/account_lookup.h"
 
 namespace regtweak {
 
@@ -32,7 +34,9 @@ public:
 private:
     std::unique_ptr<Target> OpenRunningUser();
     // A profile by its SID or name, the default profile by kDefaultProfileId, a group policy by its id.
-    std::unique_ptr<Target> OpenById(const std::string& id);
+    // bound: how long a name's look-ups may take (account_lookup.h).
+    std::unique_ptr<Target> OpenById(const std::string& id,
+                                     std::chrono::milliseconds bound = kNameLookupBound);
     std::unique_ptr<Target> OpenAccountPolicy(const std::string& account);
 
     RegistryStore& runningUser_;

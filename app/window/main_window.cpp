@@ -142,6 +142,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return reinterpret_cast<LRESULT>(BrushOf(colours.paneBackground, memoBrush_.get()));
             }
             break;
+        case kMembershipAnswered:
+            MembershipAnswered(wParam);
+            return 0;
         case WM_GETOBJECT:
             // A screen reader is at work: the boxes without a label get their names now. The system
             // answers the request itself.
@@ -197,8 +200,21 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // running: another user's hive must not stay mounted, or that user's next logon gets a
             // temporary profile. Nothing is open between a load and OK; what can be is a hive that
             // would not unload before.
-            CloseTargetAtSessionEnd();
-            return TRUE;
+            return QueryEndSession(lParam) ? TRUE : FALSE;
+        case kShowSessionEndFailure:
+            ShowSessionEndFailure();
+            return 0;
+        case WM_TIMER:
+            if (wParam == kMembershipTimer) {
+                MembershipTimedOut();
+                return 0;
+            }
+            if (wParam == IdleClose::kTimerId && idleClose_ && idleClose_->Expired()) {
+                idleClose_.reset();
+                BitBtn2Click();
+                return 0;
+            }
+            break;
         case WM_ENDSESSION:
             // The session ends: as Cancel, nothing is written.
             if (wParam != FALSE) Terminate();
@@ -317,6 +333,9 @@ void TForm1::FormCreate() {
         Terminate();
         return;
     }
+    // Cheap: both names come from this computer.
+    if (options_.ownsSession && !options_.ownsSession())
+        idleClose_.emplace(window_.get(), options_.idleClose);
     LoadSettings();
     ShowTargetWarning();
 }
@@ -335,8 +354,10 @@ void TForm1::LoadFrom(RegistryStore& store, FormState start) {
 }
 
 void TForm1::Loaded(RecordingForm& form) {
-    // What the other policies set is read again when a note first needs it.
+    // What the other policies set is read again when a note first needs it, the membership asked again.
     layers_.reset();
+    membershipQuestion_.reset();
+    membership_ = {};
     loadedPolicy_.reset();
     if (const PolicyStore* policy = target_->Policy()) loadedPolicy_ = SnapshotOf(*policy, MarksOf(*this));
     for (const List list : {List::User, List::Users})

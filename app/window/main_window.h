@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,10 +18,15 @@
 #include "app/files/export_commands.h"
 #include "app/targets/user_targets.h"
 #include "app/win32/gdi_handles.h"
+#include "app/window/idle_close.h"
 #include "app/window/main_window_layout.h"
+#include "app/window/membership_question.h"
 #include "app/window/shutdown_block.h"
+#include "platform/policy/policy_machine.h"
 #include "platform/registry/registry_store.h"
 #include "platform/registry/settings_registry.h"
+#include "platform/security/administrator_membership.h"
+#include "settings/documented_versions.h"
 #include "settings/form_port.h"
 #include "settings/form_state.h"
 #include "settings/policy_layers.h"
@@ -55,9 +61,19 @@ struct FormOptions {
     BoxNames::Factory nameAnnotation;
     // How a hive that will not unload at the end of the session is named to Windows.
     ShutdownBlockCalls shutdownBlock{};
+    // In a session that is not the running user's own (ownsSession), the window ends as Cancel does after
+    // this long without keyboard or mouse input to it.
+    std::chrono::milliseconds idleClose = IdleClose::kAfter;
     // Where the other local policies are read from, to say what they set for the selected setting
     // (policy_layers.h); it outlives the window. Left empty, nothing is said of them.
-    LayerMachine* layerMachine = nullptr;
+    LocalPolicyMachine* layerMachine = nullptr;
+    // Who counts as an administrator for those policies, asked on a thread of its own; left empty, the
+    // membership is unknown. The pane says it is unknown when no answer came within membershipBound.
+    std::shared_ptr<AdministratorMembership> membership{};
+    std::chrono::milliseconds membershipBound{std::chrono::seconds(20)};
+    // The Windows version the pane compares with what Microsoft documents for each setting
+    // (documented_versions.h). Left empty, nothing is said of versions.
+    std::optional<WindowsVersion> windowsVersion{};
 };
 
 class TForm1 final : public FormPort {
@@ -99,9 +115,10 @@ public:
     // The system menu's "Загрузить из файла...": a saved file shown in the window, written by OK.
     void LoadFileClick();
 
-    // What the window says under the description of the setting at index in list, in the description
-    // pane and in the item's accessible description; empty for nothing.
-    std::string SettingNote(List list, int index);
+    // What the window says under the description of the setting at index in list: the description
+    // pane's short lines, or for the item's accessible description those and the whole account of the
+    // other policies; empty for nothing.
+    std::string SettingNote(List list, int index, bool forScreenReader = false);
 
     // FormPort
     CheckMark Mark(List list, int index) const override;
@@ -170,15 +187,26 @@ private:
     // A mark moved on inside a check list: the note of the selected item compares the other policies
     // with it. Never throws: it runs inside the list's window procedure.
     void MarkFlipped(List list, int index) noexcept;
+    // The other local policies, read now unless already known; the membership asked for when they need it.
+    const PolicyLayers& Layers();
+    // The membership's answer came (kMembershipAnswered), or its bound ran out: the pane says it.
+    void MembershipAnswered(WPARAM question);
+    void MembershipTimedOut();
     // The current target (or another) held open for one piece of work: let go of on every way out, a
     // failure to let go on the way out of an exception shown in the error box.
     TargetHold HoldTarget();
     TargetHold HoldTarget(Target& target);
     // Lets go of what the target holds open; a failure is shown, never dropped.
     void CloseTargetShowingFailure() noexcept;
-    // At the end of the session: as CloseTargetShowingFailure, with the reason for holding the session up
-    // given to Windows while the error box is on the screen.
-    void CloseTargetAtSessionEnd() noexcept;
+    // Lets go of what the target holds open (Target::Close); once that works, the reason given to Windows
+    // for holding the session up goes.
+    std::string CloseTarget() noexcept;
+    // WM_QUERYENDSESSION: lets go of the target. A hive that stays mounted refuses the end of the session
+    // (unless Windows forces it) with the reason given to Windows, and its box is posted for after the
+    // answer. The answer.
+    bool QueryEndSession(LPARAM flags) noexcept;
+    // The box of a refused end of the session.
+    void ShowSessionEndFailure() noexcept;
     // The window as at start-up, then loaded from the held current target.
     void ReloadFromTarget(const TargetHold& hold);
     // The second list of the user dialog: the domain's Group Policy objects. Nothing when cancelled.
@@ -212,6 +240,10 @@ private:
     bool terminateRequested_ = false;
     // Whose registry the window shows and OK writes.
     std::unique_ptr<Target> target_;
+    // The end of the session refused for a hive that will not unload.
+    SessionEndRefusal sessionEnd_{options_.shutdownBlock};
+    // Watching for input, in a session that is not the running user's own.
+    std::optional<IdleClose> idleClose_;
     // Whether the command line named the target (and so let go of abandoned mounts before the window).
     bool startedOnTarget_ = false;
     // What the last loading gave the window: choosing another user asks before discarding anything else.
@@ -220,8 +252,16 @@ private:
     // program changed since, and the pane names the entry that decides a state.
     std::optional<PolicySnapshot> loadedPolicy_;
     // The other local policies that apply to the same people, read the first time a note needs them
-    // after a loading (never before the first paint) and kept until the next loading.
+    // after a loading (never before the first paint) and kept until the next loading or until the
+    // membership's answer comes.
     std::optional<PolicyLayers> layers_;
+    // The account's membership of the Administrators group: asked with the first note that needs it
+    // after a loading, answered by the question's thread or by the bound's timer.
+    std::optional<MembershipQuestion> membershipQuestion_;
+    MembershipAnswer membership_;
+    WPARAM membershipQuestions_ = 0;
+    // The list whose selected item the pane describes.
+    std::optional<List> describedList_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.
     std::string openDialogFile_;
     // The accessible names of the value boxes, given when a screen reader first asks.

@@ -121,7 +121,7 @@ void TForm1::CreateControls() {
     for (const List list : {List::User, List::Users}) {
         InstallCheckList(ListOf(list), list,
                          {.objectRequested = [this] { ObjectRequested(); },
-                          .note = [this, list](int index) { return SettingNote(list, index); },
+                          .note = [this, list](int index) { return SettingNote(list, index, true); },
                           .markFlipped = [this, list](int index) { MarkFlipped(list, index); }});
     }
     memoBrush_.reset(CreateSolidBrush(kMemoColour));

@@ -19,14 +19,41 @@
 
 namespace regtweak {
 
+namespace {
+
+// Whether the text, wrapped as the pane wraps it, fits its formatting rectangle: the pane cannot scroll.
+bool FitsPane(HWND pane, const std::wstring& text) {
+    RECT format{};
+    SendMessageW(pane, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const HDC dc = GetDC(pane);
+    if (dc == nullptr) return true;
+    const HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(pane, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, format.right - format.left, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(pane, dc);
+    return needed.bottom <= format.bottom - format.top;
+}
+
+}  // namespace
+
 void TForm1::ShowDescription(List list) {
+    describedList_ = list;
     const HWND pane = ControlHandle(Control::Memo1);
     SetWindowTextW(pane, L"");
     const int index = ListItemIndex(ListOf(list));
-    std::string text(DescriptionOf(list, index));
-    if (text.empty()) return;
-    if (const std::string note = SettingNote(list, index); !note.empty()) text += "\r\n\r\n" + note;
-    SetWindowTextW(pane, Widen(text).c_str());
+    const std::string_view description = DescriptionOf(list, index);
+    if (description.empty()) return;
+    const std::string note = SettingNote(list, index);
+    std::wstring text = Widen(description);
+    if (!note.empty()) {
+        // A blank line sets the note apart where the pane has room for it.
+        const std::wstring apart = text + L"\r\n\r\n" + Widen(note);
+        text = FitsPane(pane, apart) ? apart : text + L"\r\n" + Widen(note);
+    }
+    SetWindowTextW(pane, text.c_str());
 }
 
 void TForm1::UserClick() {

@@ -4,14 +4,15 @@
 #include "app/start/application.h"
 #include "app/window/check_list.h"
 #include "app/window/main_window.h"
+#include "settings/layer_note.h"
 
 namespace regtweak {
 
 namespace {
 
 // A local policy's state of the setting, in words: the square alone does not tell it to everybody.
-std::string StateNote(HWND list, int index) {
-    if (!CheckListThreeStates(list)) return {};
+std::string StateNote(TargetKind kind, HWND list, int index) {
+    if (kind != TargetKind::Policy) return {};
     switch (CheckListMark(list, index)) {
         case CheckMark::Checked:
             return "Состояние в этой политике: Включено";
@@ -23,29 +24,79 @@ std::string StateNote(HWND list, int index) {
     return "Состояние в этой политике: Не задано";
 }
 
+void AddLine(std::string& note, std::string_view line) {
+    if (line.empty()) return;
+    if (!note.empty()) note += "\r\n";
+    note += line;
+}
+
 }  // namespace
 
-std::string TForm1::SettingNote(List list, int index) {
+const PolicyLayers& TForm1::Layers() {
+    if (layers_) return *layers_;
+    const LayerSubject subject = target_->Subject();
+    if (NeedsMembership(subject) && !membershipQuestion_ &&
+        membership_.state == MembershipAnswer::State::Asking) {
+        if (!options_.membership) {
+            membership_ = {MembershipAnswer::State::Unknown, "узнавать членство в группах некому"};
+        } else {
+            try {
+                membershipQuestion_.emplace(window_.get(), options_.membership, subject.sid,
+                                            ++membershipQuestions_);
+                SetTimer(window_.get(), kMembershipTimer, static_cast<UINT>(options_.membershipBound.count()),
+                         nullptr);
+            } catch (const std::exception& e) {
+                membership_ = {MembershipAnswer::State::Unknown, e.what()};
+            }
+        }
+    }
+    layers_ = ReadPolicyLayers(subject, *options_.layerMachine, membership_);
+    return *layers_;
+}
+
+std::string TForm1::SettingNote(List list, int index, bool forScreenReader) {
     if (index < 0) return {};
-    std::string note = StateNote(ListOf(list), index);
+    std::string note = StateNote(target_->Kind(), ListOf(list), index);
     // A state an entry of another form decides (another program's deletion, the animation kept on) is
     // named, so the administrator can find it in the file.
     if (const std::size_t at = CatalogueIndexOf(list, index); loadedPolicy_ && at < kCatalogue.size()) {
         const SettingInPolicy& said = (*loadedPolicy_)[at];
         if (!said.ownForm && !said.decidingEntry.empty())
-            note += "\r\nЭто состояние задаёт запись файла политики " + said.decidingEntry;
+            AddLine(note, "Это состояние задаёт запись файла политики " + said.decidingEntry);
     }
+    if (options_.windowsVersion) AddLine(note, VersionNote(list, index, *options_.windowsVersion));
     if (options_.layerMachine == nullptr) return note;
-    std::string layers;
     try {
-        if (!layers_) layers_ = ReadPolicyLayers(target_->Subject(), *options_.layerMachine);
-        layers = LayerNote(*layers_, list, index, *this);
+        const LayerNote layers = SayLayers(Layers(), list, index, *this);
+        for (const std::string& line : layers.pane) AddLine(note, line);
+        if (forScreenReader) {
+            for (const std::string& line : layers.more) AddLine(note, line);
+        }
     } catch (const std::exception& e) {
         // The note is an aid: the description and the window go on without it.
-        layers = "Не удалось узнать, что задают другие локальные политики: " + std::string(e.what());
+        AddLine(note, "Не удалось узнать, что задают другие локальные политики: " + std::string(e.what()));
     }
-    if (!layers.empty()) note += (note.empty() ? "" : "\r\n") + layers;
     return note;
+}
+
+void TForm1::MembershipAnswered(WPARAM question) {
+    if (!membershipQuestion_ || membershipQuestion_->Number() != question) return;
+    const std::optional<MembershipAnswer> answer = membershipQuestion_->Answer();
+    if (!answer) return;
+    // An answer later than the bound is still the account's membership: the pane takes it.
+    KillTimer(window_.get(), kMembershipTimer);
+    membership_ = *answer;
+    layers_.reset();
+    if (describedList_) ShowDescription(*describedList_);
+}
+
+void TForm1::MembershipTimedOut() {
+    KillTimer(window_.get(), kMembershipTimer);
+    if (membership_.state != MembershipAnswer::State::Asking) return;
+    membership_ = {MembershipAnswer::State::Unknown,
+                   "нет ответа за " + std::to_string(options_.membershipBound.count() / 1000) + " с"};
+    layers_.reset();
+    if (describedList_) ShowDescription(*describedList_);
 }
 
 void TForm1::MarkFlipped(List list, int index) noexcept {

@@ -50,7 +50,7 @@ void TForm1::ChooseUserClick() {
         // where it was; it is let go of again on the way out of that failure.
         std::unique_ptr<Target> next = options_.userTargets->Open(*choice);
         TargetHold trial = HoldTarget(*next);
-        if (std::string failure = target_->Close(); !failure.empty()) throw EUserTargetError(failure);
+        if (std::string failure = CloseTarget(); !failure.empty()) throw EUserTargetError(failure);
         target_ = std::move(next);
         ReloadFromTarget(trial);
         trial.Release();
@@ -94,31 +94,49 @@ TargetHold TForm1::HoldTarget() {
 }
 
 TargetHold TForm1::HoldTarget(Target& target) {
-    return TargetHold(target, [this](const std::string& failure) {
-        RunHandler(dialogs_, [&] { dialogs_.ShowError(failure); });
-    });
+    return TargetHold(
+        target,
+        [this](const std::string& failure) { RunHandler(dialogs_, [&] { dialogs_.ShowError(failure); }); },
+        [this] { sessionEnd_.Unloaded(); });
 }
 
 void TForm1::ShowTargetWarning() {
     if (const std::string warning = target_->Warning(); !warning.empty()) dialogs_.ShowMessage(warning);
 }
 
-void TForm1::CloseTargetAtSessionEnd() noexcept {
+std::string TForm1::CloseTarget() noexcept {
+    std::string failure = target_->Close();
+    if (failure.empty()) sessionEnd_.Unloaded();
+    return failure;
+}
+
+bool TForm1::QueryEndSession(LPARAM flags) noexcept {
+    try {
+        const std::string failure = CloseTarget();
+        if (failure.empty()) return true;
+        if (sessionEnd_.Refuse(window_.get(), failure))
+            PostMessageW(window_.get(), kShowSessionEndFailure, 0, 0);
+    } catch (...) {
+        // No text for the box: the session is refused all the same, for the hive stays mounted.
+    }
+    // A forced end (ENDSESSION_CRITICAL) goes on whatever the answer; saying so keeps WM_ENDSESSION coming.
+    return SessionEndIsForced(flags);
+}
+
+void TForm1::ShowSessionEndFailure() noexcept {
     RunHandler(dialogs_, [this] {
-        const std::string failure = target_->Close();
+        const std::string failure = sessionEnd_.TakeFailure();
         if (failure.empty()) return;
-        // The box holds the logoff up while it waits for its click: Windows lists the program with the
-        // reason, so the person can cancel the logoff and deal with the hive first. Windows shows the
-        // reason for a moment only: its first line, which names the profile, is enough.
-        const ShutdownBlock block(window_.get(), failure.substr(0, failure.find('\n')),
-                                  options_.shutdownBlock);
         dialogs_.ShowError(failure);
+        // Whoever read the box may have closed what held the hive: one more try, and the reason goes
+        // once it unloads. A hive still held is said again at Cancel or the next end of the session.
+        CloseTarget();
     });
 }
 
 void TForm1::CloseTargetShowingFailure() noexcept {
     RunHandler(dialogs_, [this] {
-        if (const std::string failure = target_->Close(); !failure.empty()) dialogs_.ShowError(failure);
+        if (const std::string failure = CloseTarget(); !failure.empty()) dialogs_.ShowError(failure);
     });
 }
 

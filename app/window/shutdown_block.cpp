@@ -17,4 +17,12 @@ ShutdownBlock::~ShutdownBlock() {
     if (created_) calls_.destroy(window_);
 }
 
+bool SessionEndRefusal::Refuse(HWND window, const std::string& failure) {
+    // A second refusal keeps the first reason: the hive is the same one.
+    if (!block_) block_.emplace(window, std::string_view(failure).substr(0, failure.find('\n')), calls_);
+    const bool post = failure_.empty();
+    failure_ = failure;
+    return post;
+}
+
 }  // namespace regtweak

@@ -1,5 +1,6 @@
 #include "platform/files/in_use_retry.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace regtweak {
@@ -13,10 +14,16 @@ bool IsSharingError(std::uint32_t error) {
 std::uint32_t RetryWhileInUse(const std::function<std::uint32_t()>& attempt,
                               const std::function<bool(std::uint32_t)>& retryable, InUseRetry retry) {
     const auto deadline = std::chrono::steady_clock::now() + retry.bound;
+    std::chrono::milliseconds pause = retry.pause;
     while (true) {
         const std::uint32_t error = attempt();
-        if (error == 0 || !retryable(error) || std::chrono::steady_clock::now() >= deadline) return error;
-        std::this_thread::sleep_for(retry.pause);
+        const auto now = std::chrono::steady_clock::now();
+        if (error == 0 || !retryable(error) || now >= deadline) return error;
+        // The last pause ends at the bound, so the last attempt comes when the bound has passed.
+        // In whole milliseconds: mingw's sleep_for of a shorter unit may not sleep at all.
+        std::this_thread::sleep_for(
+            std::min(pause, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
+        pause = std::max(pause, std::min(pause * 2, retry.longestPause));
     }
 }
 

@@ -16,6 +16,9 @@ bool IsSharingError(std::uint32_t error);
 struct InUseRetry {
     std::chrono::milliseconds bound{2000};
     std::chrono::milliseconds pause{50};
+    // Above pause, each pause is twice the one before, up to this: a holder that lets go at once is met
+    // soon, one that takes its time is not asked a hundred times.
+    std::chrono::milliseconds longestPause{0};
 };
 
 // Calls attempt (which answers a Win32 error code, 0 for success) until it answers anything but an

@@ -1,19 +1,18 @@
 #pragma once
 // Where each of the machine's local Group Policies keeps its files, below the real System32 folder.
 // The local computer policy (GroupPolicy) applies to every user; since Windows Vista the multiple local
-// policies (GroupPolicyUsers\<SID>) apply to the Administrators (S-1-5-32-544), to everyone else
-// (S-1-5-32-545) or to one local account. Each folder has its own gpt.ini. The multiple local policies
+// policies (GroupPolicyUsers\<SID>) apply to the Administrators, to everyone else or to one local
+// account (local_policies.h). Each folder has its own gpt.ini. The multiple local policies
 // have no computer half: the machine-wide setting always lives in the local computer policy's
 // Machine\Registry.pol.
 
 #include <string>
 #include <string_view>
 
+#include "platform/policy/local_policies.h"
 #include "platform/policy/policy_folder.h"
 
 namespace regtweak {
-
-enum class LocalPolicyKind { AllUsers, NonAdministrators, Administrators, Account };
 
 struct LocalPolicyFiles {
     std::string userFolder;     // the policy's folder: its gpt.ini and User\Registry.pol
@@ -31,17 +30,10 @@ inline LocalPolicyFiles LocalPolicyFilesOf(std::string_view system32, LocalPolic
                                            std::string_view accountSid = {}) {
     const std::string computer = std::string(system32) + "\\GroupPolicy";
     const std::string users = std::string(system32) + "\\GroupPolicyUsers\\";
-    switch (kind) {
-        case LocalPolicyKind::AllUsers:
-            return {computer, computer};
-        case LocalPolicyKind::NonAdministrators:
-            return {users + "S-1-5-32-545", computer};
-        case LocalPolicyKind::Administrators:
-            return {users + "S-1-5-32-544", computer};
-        case LocalPolicyKind::Account:
-            break;
-    }
-    return {users + std::string(accountSid), computer};
+    const LocalPolicy* policy = LocalPolicyOf(kind);
+    if (policy == nullptr) return {users + std::string(accountSid), computer};
+    if (policy->folderSid.empty()) return {computer, computer};
+    return {users + std::string(policy->folderSid), computer};
 }
 
 }  // namespace regtweak

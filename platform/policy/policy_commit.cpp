@@ -45,22 +45,24 @@ public:
     // adds about them.
     std::string Run() {
         std::string failures;
-        for (auto file = written_.rbegin(); file != written_.rend(); ++file) {
+        for (std::size_t left = written_.size(); left > 0; --left) {
+            const PlannedWrite* file = written_[left - 1];
             try {
-                if ((*file)->putBack) {
-                    files_.Write((*file)->path, *(*file)->putBack);
+                if (file->putBack) {
+                    files_.Write(file->path, *file->putBack);
                 } else {
-                    files_.Remove((*file)->path);
+                    files_.Remove(file->path);
                 }
             } catch (const std::exception& e) {
-                failures += "\n" + Quoted((*file)->path) + ": " + e.what();
+                failures += "\n" + Quoted(file->path) + ": " + e.what();
             }
         }
-        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
+        for (std::size_t left = folders_.size(); left > 0; --left) {
+            const std::string& folder = folders_[left - 1];
             try {
-                files_.RemoveFolder(*folder);
+                files_.RemoveFolder(folder);
             } catch (const std::exception& e) {
-                failures += "\n" + Quoted(*folder) + ": " + e.what();
+                failures += "\n" + Quoted(folder) + ": " + e.what();
             }
         }
         if (failures.empty()) {

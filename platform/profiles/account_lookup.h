@@ -50,6 +50,9 @@ public:
 
 // How long a listing or a search of the profiles keeps its caller waiting for names, in all.
 inline constexpr std::chrono::milliseconds kNameLookupBound{2000};
+// The command line's: no window waits, so every name is waited for; a day stands for no bound without
+// overflowing a time point.
+inline constexpr std::chrono::milliseconds kEveryNameAnswered = std::chrono::hours(24);
 
 // The answers for the SIDs, in their order, each looked up once, on worker threads. Returns when all
 // are in or at `deadline`, whichever is first; an answer not in by then has kAnswerTooLate. The workers

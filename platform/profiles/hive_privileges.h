@@ -1,12 +1,11 @@
 #pragma once
-// SeBackupPrivilege and SeRestorePrivilege enabled in the process's token for as long as the object
-// lives: loading a user's hive and unloading it both need them. Each is put back as it was before.
+// SeBackupPrivilege and SeRestorePrivilege enabled in the process's token for as long as any object of
+// this kind lives: loading a user's hive, unloading it and opening another person's keys past their
+// permissions (REG_OPTION_BACKUP_RESTORE) all need them. The holders share one enabling, counted, so
+// that two hives held at once, let go of in either order, never take the privileges from each other;
+// the last one puts each back as it was before the first.
 
 #include <windows.h>
-
-#include <vector>
-
-#include "platform/win32_handles.h"
 
 namespace regtweak {
 
@@ -16,7 +15,7 @@ public:
     // (ERROR_NOT_ALL_ASSIGNED).
     static HivePrivileges Enable();
 
-    HivePrivileges(HivePrivileges&&) noexcept = default;
+    HivePrivileges(HivePrivileges&& other) noexcept : held_(other.held_) { other.held_ = false; }
     HivePrivileges& operator=(HivePrivileges&& other) noexcept;
     HivePrivileges(const HivePrivileges&) = delete;
     HivePrivileges& operator=(const HivePrivileges&) = delete;
@@ -24,11 +23,9 @@ public:
 
 private:
     HivePrivileges() = default;
-    void Restore() noexcept;
+    void Release() noexcept;
 
-    UniqueKernelHandle token_;
-    // The TOKEN_PRIVILEGES the adjustment replaced, held as DWORD_PTR so that it is aligned.
-    std::vector<DWORD_PTR> previous_;
+    bool held_ = false;
 };
 
 }  // namespace regtweak

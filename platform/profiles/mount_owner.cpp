@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/errors.h"
-#include "platform/profiles/hive_privileges.h"
+#include "platform/profiles/hive_calls.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
@@ -41,7 +41,7 @@ std::optional<ProfileOwnership> ProfileOwnership::Take(const std::wstring& mount
     return ProfileOwnership(mountName, std::move(*name));
 }
 
-std::vector<std::string> UnloadAbandonedMounts() noexcept {
+std::vector<std::string> UnloadAbandonedMounts(const HiveCalls& calls) noexcept {
     std::vector<std::string> failures;
     try {
         for (const std::wstring& mount : ProgramMounts()) {
@@ -55,8 +55,7 @@ std::vector<std::string> UnloadAbandonedMounts() noexcept {
                 }
             }();
             if (!owned) continue;
-            const HivePrivileges privileges = HivePrivileges::Enable();
-            if (const LSTATUS status = RegUnLoadKeyW(HKEY_USERS, mount.c_str()); status != ERROR_SUCCESS) {
+            if (const LSTATUS status = UnloadHive(calls, mount); status != ERROR_SUCCESS) {
                 failures.push_back(
                     "Не удалось выгрузить оставшийся от прошлого запуска профиль HKEY_USERS\\" +
                     Narrow(mount) + ".\n" + SystemMessage(static_cast<std::uint32_t>(status)));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/profiles/hive_calls.h"
 #include "platform/profiles/owned_name.h"
 
 namespace regtweak {
@@ -39,8 +40,8 @@ private:
     OwnedName name_;
 };
 
-// Unloads every HKEY_USERS\RegTweak_* mount that no running copy owns. Returns a message for each one
-// that stays mounted; never throws.
-std::vector<std::string> UnloadAbandonedMounts() noexcept;
+// Unloads every HKEY_USERS\RegTweak_* mount that no running copy owns, each tried again for a while
+// (UnloadHive). Returns a message for each one that stays mounted; never throws.
+std::vector<std::string> UnloadAbandonedMounts(const HiveCalls& calls = SystemHiveCalls()) noexcept;
 
 }  // namespace regtweak

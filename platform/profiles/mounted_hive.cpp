@@ -3,60 +3,56 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/profiles/hive_privileges.h"
 #include "platform/text/system_message.h"
+#include "platform/text/win32_text.h"
 
 namespace regtweak {
-namespace {
 
-// Unloading needs the same privileges as loading; they are enabled for each call on its own, so that
-// two hives mounted one after the other never put back each other's privileges.
-LSTATUS UnloadMount(const std::wstring& mountName) noexcept {
-    try {
-        const HivePrivileges privileges = HivePrivileges::Enable();
-        return RegUnLoadKeyW(HKEY_USERS, mountName.c_str());
-    } catch (const ESystemError& e) {
-        return static_cast<LSTATUS>(e.Code());
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
-}
-
-}  // namespace
-
-bool UsersKeyExists(const std::wstring& name) {
-    UniqueKey key;
-    return RegOpenKeyExW(HKEY_USERS, name.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
-}
-
-MountedHive MountedHive::Load(const std::wstring& mountName, const std::wstring& hiveFile) {
+MountedHive MountedHive::Load(const std::wstring& mountName, const std::wstring& hiveFile,
+                              const HiveCalls& calls) {
     // A hive file is refused unless the program may back up and restore files.
-    const HivePrivileges privileges = HivePrivileges::Enable();
-    if (UsersKeyExists(mountName)) {
-        if (const LSTATUS stale = RegUnLoadKeyW(HKEY_USERS, mountName.c_str()); stale != ERROR_SUCCESS)
+    HivePrivileges privileges = HivePrivileges::Enable();
+    if (UsersKeyExists(mountName, calls)) {
+        if (const LSTATUS stale = UnloadHive(calls, mountName); stale != ERROR_SUCCESS)
             ThrowSystemError(static_cast<std::uint32_t>(stale));
     }
-    if (const LSTATUS loaded = RegLoadKeyW(HKEY_USERS, mountName.c_str(), hiveFile.c_str());
-        loaded != ERROR_SUCCESS) {
+    if (const LSTATUS loaded = calls.loadHive(mountName.c_str(), hiveFile.c_str()); loaded != ERROR_SUCCESS)
         ThrowSystemError(static_cast<std::uint32_t>(loaded));
-    }
+    const CrashMountSlot slot = RecordMount(mountName);
     UniqueKey root;
-    const LSTATUS opened = RegOpenKeyExW(HKEY_USERS, mountName.c_str(), 0, KEY_ALL_ACCESS, root.put());
+    const LSTATUS opened =
+        calls.openKey(HKEY_USERS, mountName.c_str(), REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, root.put());
     if (opened != ERROR_SUCCESS) {
-        RegUnLoadKeyW(HKEY_USERS, mountName.c_str());
-        ThrowSystemError(static_cast<std::uint32_t>(opened));
+        const auto code = static_cast<std::uint32_t>(opened);
+        const LSTATUS unloaded = UnloadHive(calls, mountName);
+        if (unloaded != ERROR_SUCCESS) {
+            // Left to this copy's next try under the same name, or to the sweep of the next start.
+            throw ESystemError(code, SystemMessage(code) + "\nПрофиль остаётся загруженным (HKEY_USERS\\" +
+                                         Narrow(mountName) + "), выгрузить его не удалось.\n" +
+                                         SystemMessage(static_cast<std::uint32_t>(unloaded)));
+        }
+        ForgetMount(slot);
+        ThrowSystemError(code);
     }
-    return MountedHive(mountName, std::move(root));
+    RecordMountRoot(slot, root.get());
+    return MountedHive(mountName, std::move(root), calls, std::move(privileges), slot);
 }
 
 MountedHive::MountedHive(MountedHive&& other) noexcept
-    : mountName_(std::exchange(other.mountName_, {})), root_(std::move(other.root_)) {}
+    : mountName_(std::exchange(other.mountName_, {})),
+      root_(std::move(other.root_)),
+      calls_(other.calls_),
+      privileges_(std::move(other.privileges_)),
+      slot_(std::exchange(other.slot_, -1)) {}
 
 MountedHive& MountedHive::operator=(MountedHive&& other) noexcept {
     if (this != &other) {
         Unload();
         mountName_ = std::exchange(other.mountName_, {});
         root_ = std::move(other.root_);
+        calls_ = other.calls_;
+        privileges_ = std::move(other.privileges_);
+        slot_ = std::exchange(other.slot_, -1);
     }
     return *this;
 }
@@ -68,15 +64,23 @@ MountedHive::~MountedHive() {
 LSTATUS MountedHive::Unload() noexcept {
     if (mountName_.empty()) return ERROR_SUCCESS;
     // The hive's own root handle would keep it mounted.
+    RecordMountRoot(slot_, nullptr);
     root_.reset();
-    const LSTATUS status = UnloadMount(mountName_);
+    const LSTATUS status = UnloadHive(*calls_, mountName_);
     if (status == ERROR_SUCCESS) {
+        ForgetMount(std::exchange(slot_, -1));
         mountName_.clear();
+        privileges_.reset();
     } else {
         // Still mounted: its owner goes on working on it.
-        RegOpenKeyExW(HKEY_USERS, mountName_.c_str(), 0, KEY_ALL_ACCESS, root_.put());
+        OpenRootAgain();
     }
     return status;
+}
+
+void MountedHive::OpenRootAgain() noexcept {
+    calls_->openKey(HKEY_USERS, mountName_.c_str(), REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, root_.put());
+    RecordMountRoot(slot_, root_.get());
 }
 
 }  // namespace regtweak

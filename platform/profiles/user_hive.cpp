@@ -42,14 +42,14 @@ const std::string& HiveFileOf(const UserProfile& profile) {
 }
 
 void Mount(const std::string& subject, const std::wstring& mountName, const std::string& hiveFile,
-           std::optional<MountedHive>& mounted) {
+           const HiveCalls& calls, std::optional<MountedHive>& mounted) {
     try {
         // Checked here, so that a missing file is told apart from the other reasons a load fails.
         if (GetFileAttributesW(Widen(hiveFile).c_str()) == INVALID_FILE_ATTRIBUTES &&
             GetLastError() == ERROR_FILE_NOT_FOUND) {
             throw ESystemError(ERROR_FILE_NOT_FOUND, SystemMessage(ERROR_FILE_NOT_FOUND));
         }
-        mounted.emplace(MountedHive::Load(mountName, Widen(hiveFile)));
+        mounted.emplace(MountedHive::Load(mountName, Widen(hiveFile), calls));
     } catch (const ESystemError& e) {
         FailToLoad(subject, hiveFile, e);
     }
@@ -57,12 +57,22 @@ void Mount(const std::string& subject, const std::wstring& mountName, const std:
 
 }  // namespace
 
-UserHive UserHive::OpenProfile(const UserProfile& profile, const std::wstring& mountName) {
+UserHive UserHive::OpenProfile(const UserProfile& profile, const std::wstring& mountName,
+                               const HiveCalls& calls) {
     const std::string subject =
         "пользователя " + Quoted(profile.account.empty() ? profile.sid : profile.account);
+    // That person may have changed the permissions of their own hive, a deny for Administrators
+    // included: with the privileges held, the open asks past them.
+    std::optional<HivePrivileges> privileges;
+    try {
+        privileges.emplace(HivePrivileges::Enable());
+    } catch (const ESystemError&) {
+        // Without them a logged-on user's hive opens as its permissions allow; a mount reports it.
+    }
+    const DWORD options = privileges ? REG_OPTION_BACKUP_RESTORE : 0;
     UniqueKey loaded;
     const LSTATUS status =
-        RegOpenKeyExW(HKEY_USERS, Widen(profile.sid).c_str(), 0, KEY_ALL_ACCESS, loaded.put());
+        calls.openKey(HKEY_USERS, Widen(profile.sid).c_str(), options, KEY_ALL_ACCESS, loaded.put());
     if (status == ERROR_SUCCESS) {
         // Loaded means logged on (or held by a service as it is): Windows throws a mandatory profile's
         // changes away at logoff, so whatever is written now is lost then.
@@ -72,20 +82,22 @@ UserHive UserHive::OpenProfile(const UserProfile& profile, const std::wstring& m
                                    "сохраняет изменений такого профиля, и записанное пропадёт. Измените "
                                    "профиль, когда пользователь выйдет из системы.");
         }
-        return UserHive(subject, std::move(loaded), std::nullopt);
+        return UserHive(subject, std::move(loaded), std::move(privileges), std::nullopt);
     }
-    // Only a hive nobody has loaded may be mounted from its file: any other failure would make the mount
-    // fail as well, with a reason that is not the real one.
+    // Only a hive nobody has loaded may be mounted from its file: any other failure (access denied
+    // included, which says the key is there) would make the mount fail as well, with a reason that is
+    // not the real one.
     if (status != ERROR_FILE_NOT_FOUND) {
         throw EUserTargetError("Не удалось открыть загруженный профиль " + subject + " (HKEY_USERS\\" +
                                profile.sid + ").\n" + SystemMessage(static_cast<std::uint32_t>(status)));
     }
+    privileges.reset();
     std::optional<MountedHive> mounted;
-    Mount(subject, mountName, HiveFileOf(profile), mounted);
-    return UserHive(subject, {}, std::move(mounted));
+    Mount(subject, mountName, HiveFileOf(profile), calls, mounted);
+    return UserHive(subject, {}, std::nullopt, std::move(mounted));
 }
 
-UserHive UserHive::OpenDefaultProfile(const std::wstring& mountName) {
+UserHive UserHive::OpenDefaultProfile(const std::wstring& mountName, const HiveCalls& calls) {
     const std::string subject = "по умолчанию";
     std::string folder;
     try {
@@ -94,13 +106,14 @@ UserHive UserHive::OpenDefaultProfile(const std::wstring& mountName) {
         throw EUserTargetError("Не удалось найти папку профиля по умолчанию.\n" + std::string(e.what()));
     }
     std::optional<MountedHive> mounted;
-    Mount(subject, mountName, HiveFileOf(folder), mounted);
-    return UserHive(subject, {}, std::move(mounted));
+    Mount(subject, mountName, HiveFileOf(folder), calls, mounted);
+    return UserHive(subject, {}, std::nullopt, std::move(mounted));
 }
 
 std::string UserHive::Release() noexcept {
     try {
         loaded_.reset();
+        loadedPrivileges_.reset();
         if (!mounted_) return {};
         const LSTATUS status = mounted_->Unload();
         if (status == ERROR_SUCCESS) {

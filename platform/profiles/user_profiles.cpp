@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "platform/errors.h"
+#include "platform/profiles/profile_hive.h"
+#include "platform/profiles/profile_version.h"
 #include "platform/profiles/sid_text.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/quoted.h"
@@ -93,10 +95,27 @@ const ProfileListEntry* EntryOf(const std::vector<ProfileListEntry>& entries, st
     return found == entries.end() ? nullptr : &*found;
 }
 
-// ERROR_SUCCESS when the file is there, else why it was not found.
-DWORD FileState(const std::string& path) {
-    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES ? ERROR_SUCCESS
-                                                                              : GetLastError();
+FilePresence PresenceOf(const std::string& path) {
+    if (GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES) return FilePresence::Present;
+    const DWORD error = GetLastError();
+    // A file that cannot be looked at is left to the mount to report.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FilePresence::Missing
+                                                                          : FilePresence::Unknown;
+}
+
+// The running system's version, as RtlGetVersion tells it: GetVersionExW answers as the manifest allows.
+SystemVersion RunningSystemVersion() {
+    using RtlGetVersionCall = LONG(WINAPI*)(OSVERSIONINFOW*);
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+        const auto call = reinterpret_cast<RtlGetVersionCall>(
+            reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+        if (call != nullptr && call(&info) == 0)
+            return {info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber};
+    }
+    // The oldest system the program runs on.
+    return {6, 1, 7601};
 }
 
 // The profile of an entry, without its account's name: where its hive is.
@@ -104,19 +123,14 @@ UserProfile UnnamedProfile(const ProfileListEntry& entry) {
     UserProfile profile;
     profile.sid = entry.key;
     profile.folder = entry.folder;
-    profile.centralProfile = entry.centralProfile;
-    const bool separated = profile.folder.ends_with('\\') || profile.folder.ends_with('/');
-    const std::string stem = profile.folder + (separated ? "" : "\\");
-    profile.hiveFile = stem + "NTUSER.DAT";
-    // A mandatory profile is an ordinary one whose hive an administrator renamed NTUSER.MAN: Windows loads
-    // that, and writes nothing back at logoff ("Create mandatory user profiles", Microsoft Learn). Only a
-    // NTUSER.DAT known to be absent makes the profile mandatory; one that cannot be looked at is left to
-    // the mount to report.
-    if (FileState(profile.hiveFile) == ERROR_FILE_NOT_FOUND &&
-        FileState(stem + "NTUSER.MAN") == ERROR_SUCCESS) {
-        profile.hiveFile = stem + "NTUSER.MAN";
-        profile.mandatory = true;
-    }
+    const ProfileHive hive =
+        ChooseProfileHive(entry, ProfileVersionSuffix(RunningSystemVersion()), &PresenceOf);
+    profile.hiveFile = hive.hiveFile;
+    profile.mandatory = hive.Mandatory();
+    profile.roamingMandatory = hive.kind == ProfileKind::RoamingMandatory;
+    // A folder on this computer is no server's copy that could overwrite the changes.
+    if (hive.kind == ProfileKind::Roaming || hive.kind == ProfileKind::RoamingMandatory)
+        profile.centralProfile = entry.centralProfile;
     return profile;
 }
 
@@ -142,7 +156,7 @@ const ProfileListEntry* UsableEntry(std::string_view given, const std::string& s
 // The profile of a usable entry, refused when Windows would keep none of the changes made to it.
 UserProfile WorkableProfile(std::string_view given, const ProfileListEntry& entry) {
     UserProfile profile = UnnamedProfile(entry);
-    if (profile.mandatory && !profile.centralProfile.empty()) RefuseRoamingMandatory(given);
+    if (profile.roamingMandatory) RefuseRoamingMandatory(given);
     return profile;
 }
 
@@ -215,10 +229,32 @@ UserProfile FindByName(std::string_view given, const std::vector<ProfileListEntr
                                     static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
     };
     std::vector<AccountAnswer> matches;
+    std::vector<std::string> late;  // the SIDs whose names did not come in time
     for (AccountAnswer& answer : LookUpSidsUntil(sids, lookup, deadline)) {
+        if (answer.error == kAnswerTooLate) late.push_back(answer.sid);
         if (answer.Resolved() && answer.kind == AccountKind::User &&
             (same(answer.FullName()) || (bare && same(answer.name))))
             matches.push_back(std::move(answer));
+    }
+    // A bare name may be any of the accounts not answered yet: a CORP\ivan whose name comes late must not
+    // leave PC\ivan to be taken for the one meant.
+    if (bare && !late.empty()) {
+        std::vector<std::string> names;
+        names.reserve(matches.size() + late.size());
+        for (const AccountAnswer& match : matches) names.push_back(match.FullName());
+        std::sort(names.begin(), names.end());
+        for (const std::string& sid : late) {
+            const ProfileListEntry* entry = EntryOf(entries, sid);
+            names.push_back(entry && !entry->folder.empty() ? sid + " (" + entry->folder + ")" : sid);
+        }
+        std::string text =
+            "Не удалось проверить, каким пользователям с профилем на этом компьютере "
+            "соответствует имя " +
+            Quoted(given) +
+            ": имена некоторых учётных записей не получены вовремя. Укажите полное имя "
+            "(ДОМЕН\\имя) или SID:";
+        for (const std::string& name : names) text += "\n" + name;
+        Refuse(text);
     }
     if (matches.size() > 1) {
         std::vector<std::string> names;
@@ -296,7 +332,10 @@ std::string RoamingWarning(const UserProfile& profile) {
 }
 
 std::string AccountNameOf(std::string_view sid, bool withDomain) {
-    const AccountAnswer answer = SystemAccountLookup()->BySid(std::string(sid));
+    // On a worker, within the bound: a domain that cannot be reached must not stop the window.
+    const AccountAnswer answer = LookUpSidsUntil({std::string(sid)}, SystemAccountLookup(),
+                                                 std::chrono::steady_clock::now() + kNameLookupBound)
+                                     .front();
     if (!answer.Resolved()) return {};
     return withDomain ? answer.FullName() : answer.name;
 }

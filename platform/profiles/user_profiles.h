@@ -15,12 +15,18 @@
 namespace regtweak {
 
 struct UserProfile {
-    std::string sid;       // "S-1-5-21-..." or "S-1-12-1-..."
-    std::string folder;    // the profile's folder, environment variables expanded
-    std::string hiveFile;  // the hive to mount: <folder>\NTUSER.DAT, or <folder>\NTUSER.MAN (mandatory)
+    std::string sid;     // "S-1-5-21-..." or "S-1-12-1-..."
+    std::string folder;  // the profile's folder, environment variables expanded
+    // The hive to mount, the one Windows loads at logon (profile_hive.h): <folder>\NTUSER.DAT,
+    // <folder>\NTUSER.MAN (mandatory), or that of a CentralProfile folder on this computer with its
+    // version suffix (C:\Users\Mandatory.V6\NTUSER.MAN).
+    std::string hiveFile;
     bool mandatory = false;
-    // Where a roaming profile's copy on a server is (ProfileList's CentralProfile); empty when it has none.
-    // At that user's next logon Windows takes the server's copy when it is newer than this one.
+    // Mandatory with CentralProfile on a server: Windows takes the server's copy at every logon.
+    bool roamingMandatory = false;
+    // Where a roaming profile's copy on a server is (ProfileList's CentralProfile); empty when it has none
+    // or it is a folder on this computer. At that user's next logon Windows takes the server's copy when it
+    // is newer than this one.
     std::string centralProfile;
     std::string account;  // "DOMAIN\name"; empty when the SID does not resolve (in time, or at all)
     std::string name;     // "name"; empty likewise
@@ -44,8 +50,8 @@ std::vector<UserProfile> ListUserProfiles(
 // The profile of the account an administrator means by `account`: a SID ("S-1-..."), a name,
 // DOMAIN\name or name@domain. A SID's account is looked up within `bound`. A name is first matched
 // against the names of the profiles here (looked up as by ListUserProfiles, within `bound`), then looked
-// up in the system without a bound: on the command line there is no window to keep responsive, and the
-// dialog's choices are SIDs.
+// up in the system. The command line passes kEveryNameAnswered: no window waits there. A bare name is
+// refused, with the full names and the SIDs not answered, when a profile's name did not come in time.
 // Throws EUserTargetError with the message the error box shows, naming the account as given: when it
 // is not a person's account (a system or service account, a group, a computer, an SDDL alias such as
 // "SY"), when a text beginning with S-1- is not a SID, when a name matches several accounts with a
@@ -63,8 +69,8 @@ std::string RoamingWarning(const UserProfile& profile);
 // The SID of the user this process runs as; empty when it cannot be had.
 std::string RunningUserSid();
 
-// The name of a SID's account ("DOMAIN\name" with domain, or "name"); empty when it does not resolve.
-// Asks the system directly, without a bound.
+// The name of a SID's account ("DOMAIN\name" with domain, or "name"); empty when it does not resolve
+// within kNameLookupBound. The look-up runs on a worker thread (LookUpSidsUntil).
 std::string AccountNameOf(std::string_view sid, bool withDomain);
 
 }  // namespace regtweak

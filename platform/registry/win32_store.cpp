@@ -42,8 +42,12 @@ KeyHandle Win32Store::Root(PredefinedRoot root) {
 }
 
 Status Win32Store::OpenKey(KeyHandle base, std::string_view path, KeyHandle& key) {
+    // RegOpenKeyExW documents only REG_OPTION_OPEN_LINK, but hands its options to the kernel's open,
+    // whose REG_OPTION_BACKUP_RESTORE Microsoft documents (ZwOpenKeyEx); RegCreateKeyExW documents it
+    // itself.
     HKEY opened = nullptr;
-    const LSTATUS status = RegOpenKeyExW(ToHkey(base), Widen(path).c_str(), 0, KEY_ALL_ACCESS, &opened);
+    const LSTATUS status =
+        RegOpenKeyExW(ToHkey(base), Widen(path).c_str(), keyOptions_, KEY_ALL_ACCESS, &opened);
     key = status == ERROR_SUCCESS ? ToHandle(opened) : kNoKey;
     return status;
 }
@@ -51,7 +55,7 @@ Status Win32Store::OpenKey(KeyHandle base, std::string_view path, KeyHandle& key
 Status Win32Store::CreateKey(KeyHandle base, std::string_view path, KeyHandle& key) {
     HKEY created = nullptr;
     const LSTATUS status =
-        RegCreateKeyExW(ToHkey(base), Widen(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+        RegCreateKeyExW(ToHkey(base), Widen(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE | keyOptions_,
                         KEY_ALL_ACCESS, nullptr, &created, nullptr);
     key = status == ERROR_SUCCESS ? ToHandle(created) : kNoKey;
     return status;

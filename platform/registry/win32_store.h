@@ -3,7 +3,10 @@
 // KEY_ALL_ACCESS for every open and create, names converted from UTF-8 on the way in and out.
 //
 // The store is made for one user: the per-user root is HKEY_CURRENT_USER, or the open key of another
-// user's hive below HKEY_USERS, which the store never closes and which must outlive it.
+// user's hive below HKEY_USERS, which the store never closes and which must outlive it. Another person's
+// keys are opened and created with REG_OPTION_BACKUP_RESTORE while the backup and restore privileges are
+// held (keyOptions), so that permissions that person set on their own hive do not lock the
+// administrator out.
 
 #include <windows.h>
 
@@ -13,7 +16,8 @@ namespace regtweak {
 
 class Win32Store final : public RegistryStore {
 public:
-    explicit Win32Store(HKEY userRoot = HKEY_CURRENT_USER) : userRoot_(userRoot) {}
+    explicit Win32Store(HKEY userRoot = HKEY_CURRENT_USER, DWORD keyOptions = 0)
+        : userRoot_(userRoot), keyOptions_(keyOptions) {}
 
     KeyHandle Root(PredefinedRoot root) override;
     Status OpenKey(KeyHandle base, std::string_view path, KeyHandle& key) override;
@@ -31,6 +35,7 @@ public:
 
 private:
     HKEY userRoot_;
+    DWORD keyOptions_;  // 0, or REG_OPTION_BACKUP_RESTORE for every open and create
 };
 
 }  // namespace regtweak

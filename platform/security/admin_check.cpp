@@ -40,6 +40,7 @@ bool ListsGroup(std::span<const TokenGroup> groups, SidBytes wanted) {
     const auto wantedLength = SidLength(wanted);
     if (!wantedLength) return false;
     return std::any_of(groups.begin(), groups.end(), [&](const TokenGroup& group) {
+        if ((group.attributes & kGroupUseForDenyOnly) != 0) return false;
         const auto length = SidLength(group.sid);
         return length == wantedLength &&
                std::equal(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(*length),

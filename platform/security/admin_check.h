@@ -15,8 +15,11 @@ using SidBytes = std::span<const std::uint8_t>;
 
 struct TokenGroup {
     SidBytes sid;
-    std::uint32_t attributes = 0;  // enabled, deny-only, ...: membership does not depend on them
+    std::uint32_t attributes = 0;  // SE_GROUP_ENABLED, SE_GROUP_USE_FOR_DENY_ONLY, ...
 };
+
+// SE_GROUP_USE_FOR_DENY_ONLY, spelt out so that this header stays portable.
+inline constexpr std::uint32_t kGroupUseForDenyOnly = 0x10;
 
 // S-1-{authority}-{subAuthorities...}
 std::vector<std::uint8_t> MakeSid(std::uint64_t authority,
@@ -25,8 +28,10 @@ std::vector<std::uint8_t> MakeSid(std::uint64_t authority,
 // The local Administrators group, S-1-5-32-544.
 SidBytes AdministratorsSid();
 
-// Whether any group, whatever its attributes, is the wanted identifier. An entry that is not a
-// well-formed identifier matches nothing.
+// Whether the token is a member of the wanted group: an entry for that identifier that is not deny-only.
+// A deny-only entry (a filtered token, as UAC gives an administrator who has not elevated) only ever
+// takes access away, so it grants nothing an administrator's membership would: the program's namespace
+// and the hives refuse such a token. An entry that is not a well-formed identifier matches nothing.
 bool ListsGroup(std::span<const TokenGroup> groups, SidBytes wanted);
 bool ListsAdministrators(std::span<const TokenGroup> groups);
 

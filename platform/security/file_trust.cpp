@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/policy/local_policies.h"
 #include "platform/text/ascii_text.h"
 
 namespace regtweak {
@@ -89,7 +90,7 @@ void Add(const ObjectSecurity& security, const Right (&rights)[N], std::vector<F
 }  // namespace
 
 bool IsTrustedWriter(const std::string& sid) {
-    return EqualAsciiNoCase(sid, "S-1-5-18") || EqualAsciiNoCase(sid, "S-1-5-32-544") ||
+    return EqualAsciiNoCase(sid, "S-1-5-18") || EqualAsciiNoCase(sid, kAdministratorsSid) ||
            EqualAsciiNoCase(sid, "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464");
 }
 

@@ -19,6 +19,7 @@
 #include "platform/registry/settings_registry.h"
 #include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
+#include "tests/support/planted_policy_machine.h"
 #include "tests/support/policy_bytes.h"
 
 namespace regtweak::test {
@@ -27,20 +28,9 @@ namespace {
 constexpr char kExplorer[] = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
 
 // Answers as a machine of the given edition and role would; its System32 is a scratch folder.
-class FakeMachine final : public LocalPolicyMachine {
+class FakeMachine final : public testing::PlantedPolicyMachine {
 public:
-    explicit FakeMachine(std::string system32) : system32_(std::move(system32)) {}
-    std::uint32_t ProductType() override { return productType; }
-    bool IsDomainController() override { return domainController; }
-    std::string SystemFolder() override { return system32_; }
-    bool LocalPoliciesTurnedOff() override { return turnedOff; }
-
-    std::uint32_t productType = 0x30;  // PRODUCT_PROFESSIONAL
-    bool domainController = false;
-    bool turnedOff = false;  // a domain policy set DisableLGPOProcessing
-
-private:
-    std::string system32_;
+    explicit FakeMachine(std::string folder) { system32 = std::move(folder); }
 };
 
 std::vector<char> FileBytes(const std::filesystem::path& path) {
@@ -107,7 +97,7 @@ TEST_F(PolicyTarget, TheMachineRefusesWhereItDoesNotApplyThePolicy) {
     Win32UserTargets targets(runningUser, machine);
 
     machine.productType = 0x65;  // PRODUCT_CORE: Windows Home
-    for (const char* id : {kPolicyAllUsersId, kPolicyNonAdministratorsId, kPolicyAdministratorsId}) {
+    for (const char* id : {"*policy:all", "*policy:nonadmins", "*policy:admins"}) {
         try {
             targets.Open(TargetChoice{"", id});
             ADD_FAILURE() << id << " opened on a Home edition";
@@ -120,9 +110,9 @@ TEST_F(PolicyTarget, TheMachineRefusesWhereItDoesNotApplyThePolicy) {
     // A domain controller keeps the computer policy, but has no multiple local policies.
     machine.productType = 0x07;  // PRODUCT_STANDARD_SERVER
     machine.domainController = true;
-    EXPECT_NE(targets.Open(TargetChoice{"", kPolicyAllUsersId}), nullptr);
-    EXPECT_THROW(targets.Open(TargetChoice{"", kPolicyNonAdministratorsId}), EUserTargetError);
-    EXPECT_THROW(targets.Open(TargetChoice{"", kPolicyAdministratorsId}), EUserTargetError);
+    EXPECT_NE(targets.Open(TargetChoice{"", "*policy:all"}), nullptr);
+    EXPECT_THROW(targets.Open(TargetChoice{"", "*policy:nonadmins"}), EUserTargetError);
+    EXPECT_THROW(targets.Open(TargetChoice{"", "*policy:admins"}), EUserTargetError);
     EXPECT_FALSE(std::filesystem::exists(Path("GroupPolicy"))) << "a refused policy made its folder";
 }
 

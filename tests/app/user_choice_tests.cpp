@@ -2,6 +2,7 @@
 // user's root, and the root let go when the window moves on or the program ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -378,7 +379,7 @@ TEST_F(UserChoice, EveryErrorBoxOfOkWaitsWithNothingMounted) {
     EXPECT_EQ(targets_.pupil.refusedCloses, 0) << "a key was still open when the hive was let go of";
 }
 
-TEST_F(UserChoice, AHiveThatWillNotUnloadAfterOkIsReportedInPlaceOfSuccessAndNamedToTheSessionEnd) {
+TEST_F(UserChoice, AHiveThatWillNotUnloadHoldsTheSessionEndWithItsReasonUntilItUnloads) {
     std::vector<std::wstring> reasons;
     static std::vector<std::wstring>* given = nullptr;
     static int withdrawn = 0;
@@ -395,7 +396,8 @@ TEST_F(UserChoice, AHiveThatWillNotUnloadAfterOkIsReportedInPlaceOfSuccessAndNam
     startTarget_ = targets_.Open(targets_.Choices()[1]);
     Open();
     const std::string refused = "Не удалось выгрузить профиль пользователя \"S-1-5-21-7-7-7-1001\".";
-    targets_.pupil.failingCloses = 2;
+    // OK, the logoff and the forced end that follows it: three refusals, then the hive unloads.
+    targets_.pupil.failingCloses = 3;
     Form().SetChecked(List::User, 6, true);
     Click(Control::BitBtn1);
     EXPECT_EQ(dialogs_.errors, std::vector<std::string>{refused});
@@ -404,19 +406,30 @@ TEST_F(UserChoice, AHiveThatWillNotUnloadAfterOkIsReportedInPlaceOfSuccessAndNam
     EXPECT_TRUE(targets_.pupil.mounted);
     EXPECT_TRUE(reasons.empty()) << "a reason was given outside the end of a session";
 
-    // The session ends with it still mounted: Windows is told why while the box says it.
-    std::vector<std::wstring> reasonsAtBox;
-    dialogs_.onError = [&] {
-        reasonsAtBox = reasons;
-        EXPECT_EQ(withdrawn, 0) << "the reason was withdrawn before the box was answered";
-    };
-    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    // The logoff is refused, with the reason given to Windows; no box waits inside the message.
+    EXPECT_FALSE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF))
+        << "the logoff was let go on with the hive mounted";
+    EXPECT_EQ(dialogs_.errors.size(), 1u) << "a box was shown inside WM_QUERYENDSESSION";
+    EXPECT_EQ(reasons, std::vector<std::wstring>{Widen(refused)});
+    SendMessageW(Form().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_FALSE(quit_) << "a refused logoff ended the program";
+    // A forced end goes on whatever the answer: it is not refused, and the reason stays, given once.
+    EXPECT_TRUE(
+        SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_CRITICAL | ENDSESSION_LOGOFF));
+    EXPECT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(withdrawn, 0) << "the reason went while the hive stayed mounted";
+
+    // After the answers, the box, once, with the reason still given; then one more try unloads it.
+    std::vector<int> withdrawnAtBox;
+    dialogs_.onError = [&] { withdrawnAtBox.push_back(withdrawn); };
+    Pump();
     EXPECT_EQ(dialogs_.errors, (std::vector<std::string>{refused, refused}));
-    EXPECT_EQ(reasonsAtBox, std::vector<std::wstring>{Widen(refused)});
-    EXPECT_EQ(withdrawn, 1);
-    // Once it unloads, the end of the session has nothing to say.
-    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    EXPECT_EQ(withdrawnAtBox, std::vector<int>{0});
     EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(withdrawn, 1) << "the reason stayed after the hive unloaded";
+    // Nothing mounted: the next end of the session has nothing to say.
+    EXPECT_TRUE(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    Pump();
     EXPECT_EQ(dialogs_.errors.size(), 2u);
     EXPECT_EQ(reasons.size(), 1u);
     given = nullptr;
@@ -463,6 +476,36 @@ TEST_F(UserChoice, OkInAnotherUsersSessionLeavesThatSessionAlone) {
     EXPECT_EQ(written->data, DwordData(1));
 }
 
+// Over the shoulder: the window in another person's session ends as Cancel does once nobody has typed or
+// clicked in it for the set time, here a short one; input to it keeps it open. In the running user's own
+// session it stays.
+TEST_F(UserChoice, AWindowLeftOpenInAnotherUsersSessionClosesAsCancelDoes) {
+    ownsSession_ = [] { return false; };
+    idleClose_ = std::chrono::milliseconds(1000);
+    startTarget_ = targets_.Open(targets_.Choices()[1]);
+    Open();
+    const std::vector<std::string> before = targets_.pupil.store.Snapshot();
+    Form().SetChecked(List::User, 6, true);
+    // Input every 200 ms for well over the time keeps it open.
+    for (int i = 0; i < 12 && !quit_; ++i) {
+        PostMessageW(Form().Handle(), WM_KEYUP, VK_SHIFT, 0xC0000001);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!quit_ && std::chrono::steady_clock::now() < until) {
+            Pump();
+            Sleep(10);
+        }
+    }
+    EXPECT_FALSE(quit_) << "the window closed while it was being used";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!quit_ && std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        Sleep(20);
+    }
+    EXPECT_TRUE(quit_) << "the window stayed open without input";
+    EXPECT_FALSE(targets_.pupil.mounted);
+    EXPECT_EQ(targets_.pupil.store.Snapshot(), before) << "the choices were written";
+}
+
 TEST_F(UserChoice, TheSessionEndingBetweenLoadAndOkWritesNothing) {
     startTarget_ = targets_.Open(targets_.Choices()[1]);
     Open();
@@ -476,13 +519,25 @@ TEST_F(UserChoice, TheSessionEndingBetweenLoadAndOkWritesNothing) {
     EXPECT_EQ(targets_.pupil.store.Snapshot(), before) << "the choices were written as the session ended";
 }
 
-// The test runs in its own user's session, on Windows as under Wine: the session's user is found, and it
-// is the running user.
+// The test runs in its own user's session, on Windows as under Wine: the session's account and the running
+// one are told from this computer alone, and they are the same.
 TEST(SessionUser, TheTestsOwnSessionIsTheRunningUsers) {
-    const std::string running = RunningUserSid();
-    ASSERT_FALSE(running.empty());
-    EXPECT_EQ(SessionUserSid(), running);
+    const std::string session = SessionAccountName();
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(SameAccount(session, RunningAccountName()), std::optional<bool>(true))
+        << session << " against " << RunningAccountName();
     EXPECT_TRUE(RunningUserOwnsSession());
+}
+
+// A session whose owner cannot be told is no session of the running user's: it gets no session steps.
+TEST(SessionUser, AccountsAreOneOnlyWithTheSameDomainAndNameAndUndecidedWithoutEither) {
+    EXPECT_EQ(SameAccount("PC\\ivan", "pc\\IVAN"), std::optional<bool>(true));
+    EXPECT_EQ(SameAccount("PC\\Ученик", "pc\\УЧЕНИК"), std::optional<bool>(true));
+    EXPECT_EQ(SameAccount("PC\\ivan", "CORP\\ivan"), std::optional<bool>(false));
+    EXPECT_EQ(SameAccount("PC\\teacher", "PC\\ivan"), std::optional<bool>(false));
+    EXPECT_EQ(SameAccount("", "PC\\ivan"), std::nullopt);
+    EXPECT_EQ(SameAccount("PC\\ivan", ""), std::nullopt);
+    EXPECT_EQ(SameAccount("ivan", "PC\\ivan"), std::nullopt);
 }
 
 // The people of one computer, as the profile listing gives them: the administrator the program runs as,

@@ -108,7 +108,11 @@ protected:
                                                      .ownsSession = ownsSession_,
                                                      .nameAnnotation = nameAnnotation_,
                                                      .shutdownBlock = shutdownBlock_,
-                                                     .layerMachine = layerMachine_});
+                                                     .idleClose = idleClose_,
+                                                     .layerMachine = layerMachine_,
+                                                     .membership = membership_,
+                                                     .membershipBound = membershipBound_,
+                                                     .windowsVersion = windowsVersion_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
     }
@@ -191,8 +195,12 @@ protected:
     // Left empty, the session is the running user's own.
     std::function<bool()> ownsSession_;
     ShutdownBlockCalls shutdownBlock_;
+    std::chrono::milliseconds idleClose_ = IdleClose::kAfter;
     // Left empty, the window says nothing of the other local policies.
-    LayerMachine* layerMachine_ = nullptr;
+    LocalPolicyMachine* layerMachine_ = nullptr;
+    std::shared_ptr<AdministratorMembership> membership_;
+    std::chrono::milliseconds membershipBound_{std::chrono::seconds(20)};
+    std::optional<WindowsVersion> windowsVersion_;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;
 };

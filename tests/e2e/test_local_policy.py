@@ -288,7 +288,7 @@ def account(session, policies):
 
 
 NO_RUN_INDEX = 9
-ALL_USERS_SETS_NO_RUN = 'Локальная политика "Все пользователи": включено'
+ALL_USERS_SETS_NO_RUN = 'включено ("Все пользователи")'
 
 
 def pane_after_selecting(session, index):
@@ -303,15 +303,16 @@ def other_layers(session, policies):
         session.clear_setting_values()
         with session.running_program() as program:
             pane = pane_after_selecting(session, NO_RUN_INDEX)
-            check(ALL_USERS_SETS_NO_RUN + "\r\n" in pane, f"the pane does not name the computer policy: {pane!r}")
-            check(pane.endswith('вернёт этому параметру состояние из политики "Все пользователи" (включено), '
-                                "поэтому изменение здесь не сохранится."),
+            check("\r\n\r\nИтог для " in pane and ALL_USERS_SETS_NO_RUN in pane,
+                  f"the pane does not name the outcome and the computer policy: {pane!r}")
+            check(pane.endswith(" — изменение здесь временно"),
                   f"the pane does not say the change will not stick: {pane!r}")
             session.press_keys("Escape")
             check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
         with session.running_program("/policy:nonadmins") as program:
             pane = pane_after_selecting(session, NO_RUN_INDEX)
-            check(ALL_USERS_SETS_NO_RUN + "\r\n" in pane, f"the pane does not name the computer policy: {pane!r}")
+            check("Итог для не администраторов: " + ALL_USERS_SETS_NO_RUN in pane,
+                  f"the pane does not name the outcome for non-administrators: {pane!r}")
             session.press_keys("Escape")
             check(session.wait_exit(program) == 0, "Esc did not end the program with status 0")
 

@@ -16,6 +16,10 @@ refused: an unknown account, the system account (SY, S-1-5-18), a group, a profi
   box and nothing written.
 chooser: "Выбрать пользователя..." in the system menu lists the profiles; choosing one after a change
   asks first, then the window shows that user's settings.
+mandatory: a mandatory profile set up as Microsoft's steps do (the account's CentralProfile names the folder
+  C:\\Users\\Mandatory.V6, its hive NTUSER.MAN) is read from that folder, not from the copy the last logon
+  left in the profile's own folder, and nothing stays mounted. The program runs as Windows 10 (Wine's
+  per-program version), whose suffix is .V6.
 names: a mutex of the program's old name ("Global\\RegTweak_Default"), made and held beforehand by another
   process, does not stop `/defaultprofile`; an event under the name the program uses now is refused with
   a message that says it is no copy of the program (exit status 2, no window).
@@ -73,11 +77,11 @@ def set_values(session, root, values):
         session.tool("reg-set", root + "\\" + key, name, kind, str(data))
 
 
-def write_hive(session, profiles, folder, values):
-    """A profile folder whose NTUSER.DAT holds values."""
+def write_hive(session, profiles, folder, values, file="NTUSER.DAT"):
+    """A profile folder whose NTUSER.DAT (or the file named) holds values."""
     os.makedirs(os.path.join(profiles.unix, folder), exist_ok=True)
     set_values(session, SCRATCH, values)
-    session.tool("hive-save", SCRATCH, profiles.windows + "\\" + folder + "\\NTUSER.DAT")
+    session.tool("hive-save", SCRATCH, profiles.windows + "\\" + folder + "\\" + file)
     session.reg("delete", SCRATCH)
 
 
@@ -332,8 +336,29 @@ def names(session, profiles):
                                   not_naming=["другой копии"])
 
 
+def mandatory(session, profiles):
+    version = r"HKCU\Software\Wine\AppDefaults\RegTweak.exe"
+    with session.registry_restored([version, PROFILE_LIST, *harness.TREES]):
+        session.tool("reg-set", version, "Version", "REG_SZ", "win10")
+        running_user_setup(session)
+        write_hive(session, profiles, "Mandatory.V6", OTHER_USER, "NTUSER.MAN")
+        # What the last logon left in the account's own folder: not what Windows loads next time.
+        write_hive(session, profiles, "Pupil", {(POLICIES + r"\Explorer", "NoRun"): 1}, "NTUSER.MAN")
+        add_profile(session, UNLOADED, "Pupil")
+        session.tool("reg-set", PROFILE_LIST + "\\" + UNLOADED, "CentralProfile", "REG_SZ",
+                     profiles.windows + r"\Mandatory.V6")
+        mounted_before = mounts(session)
+        with session.running_program("/user:" + UNLOADED) as program:
+            check_window(session.texts(), caption_of(UNLOADED), OTHER_USER_MARKS, OTHER_USER_BOXES)
+            check(mounts(session) == mounted_before, "the hive stays mounted while the window only shows it")
+            session.press_keys("Escape")
+            status = session.wait_exit(program)
+        check(status == 0, f"exit status {status}, expected 0")
+        check(mounts(session) == mounted_before, f"a hive stays mounted: {sorted(mounts(session) - mounted_before)}")
+
+
 CASES = {"logged-on": logged_on, "hive-files": hive_files, "own-name": own_name, "refused": refused,
-         "chooser": chooser, "names": names}
+         "chooser": chooser, "names": names, "mandatory": mandatory}
 
 
 def run(session, *names):

@@ -2,8 +2,13 @@
 
 classroom: a classroom's state saved from the running user with `/save` as a .reg file is applied with
   `/apply` to the non-administrators' policy of a machine with no policy yet: status 0, no window, and the
-  policy's window shows the same marks. `/save` of that policy into a folder, a change, then `/apply` of
+  policy's window shows the same marks. `/save` of that policy into a folder, a change, then `/restore` of
   the saved folder gives the policy's entries back as they were.
+one-line: a pupil's own settings (NoClose, NoDrives 5, a menu delay of "300", the animation off) and the
+  machine's service timeout "5000": `/apply` of a file that sets NoRun only adds NoRun, and every other
+  value stays as it was; `/save`, then `/apply` of another change, then `/restore` of the saved file gives
+  the registry back exactly as it was saved. A file that states none of the thirty settings ends with
+  status 2 and nothing written.
 bad-line: a file with one malformed line is refused with status 2 and the line's number on the console,
   and neither the registry nor any policy changes; so is a misspelt option (`/aply:`), with the list of
   options after its reason; `/?` prints that list with status 0. None of them opens a window or a box.
@@ -89,14 +94,68 @@ def classroom(session, folder):
                 file.write(OTHER_FILE)
             status, out = run_without_window(session, "/apply:" + windows_path(other), "/policy:nonadmins")
             check(status == 0 and our_entries(policies) != applied, f"the change was not applied ({status}): {out}")
-            status, out = run_without_window(session, "/policy:nonadmins", "/apply:" + backup,
+            status, out = run_without_window(session, "/policy:nonadmins", "/restore:" + backup,
                                              "/log:" + windows_path(os.path.join(folder, "журнал.log")))
-            check(status == 0, f"/apply of the backup ended with {status}: {out}")
+            check(status == 0, f"/restore of the backup ended with {status}: {out}")
             check(our_entries(policies) == applied, f"the policy is not back: {our_entries(policies)} != {applied}")
-            with open(os.path.join(folder, "журнал.log"), encoding="utf-8") as log:
-                check("записаны" in log.read(), "the log does not hold the message")
+            with open(os.path.join(folder, "журнал.log"), encoding="utf-8-sig") as log:
+                check("восстановлено" in log.read(), "the log does not hold the message")
     finally:
         policies.remove()
+
+
+PUPIL = [(harness.EXPLORER, "NoClose", 1), (harness.EXPLORER, "NoDrives", 5),
+         (harness.DESKTOP, "MenuShowDelay", "300"), (harness.WINDOW_METRICS, "MinAnimate", "0"),
+         (harness.CONTROL, "WaitToKillServiceTimeout", "5000")]
+NORUN_FILE = ("Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n"
+              "\"NoRun\"=dword:00000001\r\n")
+NONE_FILE = ("Windows Registry Editor Version 5.00\r\n\r\n"
+             "[HKEY_CURRENT_USER\\Software\\Vendor]\r\n\"Other\"=dword:00000001\r\n")
+
+
+def values_of(export):
+    """Every value of a parsed export, keys without values left out."""
+    return {(upper, name): value for upper, (_, values) in export.items() for name, value in values.items()}
+
+
+def one_line(session, folder):
+    def written(name, text):
+        path = os.path.join(folder, name)
+        with open(path, "w", encoding="utf-16") as file:
+            file.write(text)
+        return windows_path(path)
+
+    with session.registry_restored():
+        session.clear_setting_values()
+        session.change_registry(PUPIL)
+        before = session.export()
+        saved = windows_path(os.path.join(folder, "до.reg"))
+        status, out = run_without_window(session, "/save:" + saved)
+        check(status == 0, f"/save ended with {status}: {out}")
+
+        status, out = run_without_window(session, "/apply:" + written("norun.reg", NORUN_FILE))
+        check(status == 0, f"/apply of NoRun ended with {status}: {out}")
+        after = session.export()
+        difference = harness.describe_difference(before, after)
+        # Every loading makes the network policies' key when it is missing, as the window's start does.
+        changed = [line for line in difference.strip().splitlines()
+                   if line != f"  key added: {harness.NETWORK}"]
+        check(len(changed) == 1 and "[NoRun]: None ->" in changed[0],
+              "the one-line file changed more than NoRun:\n" + difference)
+
+        status, out = run_without_window(session, "/apply:" + written("none.reg", NONE_FILE))
+        check(status == 2, f"a file of none of the settings ended with {status}: {out}")
+        check(session.export() == after, "a file of none of the settings changed the registry")
+
+        status, out = run_without_window(session, "/apply:" + written("other.reg", OTHER_FILE))
+        check(status == 0, f"/apply of NoFind ended with {status}: {out}")
+        status, out = run_without_window(session, "/restore:" + saved)
+        check(status == 0, f"/restore ended with {status}: {out}")
+        # The values are as saved; a key OK makes when it is missing stays, as after any OK.
+        restored = session.export()
+        check(values_of(restored) == values_of(before), "/restore did not give back the saved state:\n" +
+              harness.describe_difference(before, restored))
 
 
 def bad_line(session, folder):
@@ -194,7 +253,7 @@ def menu_policy(session, folder):
         policies.remove()
 
 
-CASES = {"classroom": classroom, "bad-line": bad_line, "menu": menu, "menu-policy": menu_policy}
+CASES = {"classroom": classroom, "one-line": one_line, "bad-line": bad_line, "menu": menu, "menu-policy": menu_policy}
 
 
 def run(session, *names):

@@ -52,9 +52,9 @@ protected:
         folder_ = fs::temp_directory_path() / (L"экспорт-" + std::to_wstring(GetCurrentProcessId()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        form_.user[0] = true;  // NoClose
-        form_.users[0] = true;
-        form_.serviceTimeout = "20000";
+        form_.Set(List::User, 0);  // NoClose
+        form_.Set(List::Users, 0);
+        form_.Text(Box::ServiceTimeout) = "20000";
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -226,8 +226,8 @@ TEST_F(ExportCommands, ADamagedPolicyFileIsRefusedAndNothingIsWritten) {
 
 // OK's own encoding decides: a non-letter gives "Range check error" before any dialog, and no file.
 TEST_F(ExportCommands, BadDriveLettersStopBothExportsBeforeTheDialog) {
-    form_.user[3] = true;
-    form_.driveLetters = "A1";
+    form_.Set(List::User, 3);
+    form_.Text(Box::DriveLetters) = "A1";
     dialogs_.saveFile = PathOf(folder_ / L"a.reg");
     dialogs_.policyFolder = PathOf(folder_);
     for (UINT command : {kExportRegCommand, kExportPolicyCommand}) {

@@ -179,8 +179,8 @@ TEST(PolExport, ReaderSeesWhatOkOnAPolicyWrites) {
     FakeForm form;
     std::string letters;
     SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
-    ASSERT_TRUE(form.user[9]);
-    form.user[9] = false;
+    ASSERT_TRUE(form.IsChecked(List::User, 9));
+    form.Clear(List::User, 9);
     ApplySettings(form, registry);
     const std::string out = ReadPol(store.Write(PredefinedRoot::CurrentUser).file.Bytes(), "Ok.user.pol");
     // The value the policy set is now its deletion; what it said nothing about it still says nothing about.

@@ -148,35 +148,33 @@ FormState AllOff() {
 
 FormState AllOnWithValues() {
     FormState s;
-    s.user.fill(true);
-    s.users.fill(true);
-    s.driveLetters = "ACZ";
-    s.menuDelay = "200";
-    s.serviceTimeout = "20000";
+    SetAll(s);
+    Text(s, Box::DriveLetters) = "ACZ";
+    Text(s, Box::MenuDelay) = "200";
+    Text(s, Box::ServiceTimeout) = "20000";
     s.programs = {"C:\\Program Files\\Блокнот\\notepad.exe", "\\\\server\\share\\\"quoted\".exe", "calc.exe"};
     return s;
 }
 
 FormState AllOnEmpty() {
     FormState s;
-    s.user.fill(true);
-    s.users.fill(true);
+    SetAll(s);
     return s;
 }
 
 // Every other mark, the program list among the cleared ones.
 FormState Alternating() {
     FormState s = AllOnWithValues();
-    for (std::size_t i = 0; i < s.user.size(); ++i) s.user[i] = i % 2 == 0;
-    s.user[15] = false;
-    s.user[3] = true;
+    for (int i = 0; i < static_cast<int>(kUserSettingCount); ++i) Set(s, List::User, i, i % 2 == 0);
+    Clear(s, List::User, 15);
+    Set(s, List::User, 3);
     return s;
 }
 
 // Texts no quoted .reg string can hold: they travel as raw REG_SZ bytes.
 FormState ControlCharacters() {
     FormState s = AllOnWithValues();
-    s.menuDelay = "12\r\n3";
+    Text(s, Box::MenuDelay) = "12\r\n3";
     s.programs = {"a\tb.exe", "\"c:\\x\\\"", ""};
     return s;
 }
@@ -199,7 +197,7 @@ TEST_P(RegImport, LeavesWhatOkLeaves) {
         SeedEarlierState(importCurrentUser.get(), importLocalMachine.get());
 
         FakeForm form;
-        static_cast<FormState&>(form) = GetParam().state();
+        form.state = GetParam().state();
         RegExportRoots mapped{"HKEY_CURRENT_USER\\" + Narrow(importPath) + "\\HKCU",
                               "HKEY_CURRENT_USER\\" + Narrow(importPath) + "\\HKLM"};
         WriteFileAtomically(Narrow(file.wstring()), RegFileBytes(ChooseAllSettings(form), mapped));

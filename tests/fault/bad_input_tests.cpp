@@ -18,7 +18,6 @@ namespace regtweak {
 namespace {
 
 using testing::FakeForm;
-using testing::FormState;
 using testing::FullPath;
 
 const Setting& SettingOf(std::string_view value) {
@@ -32,9 +31,9 @@ SettingsRegistry Load(FakeForm& form, MemoryStore& store) {
 
 FormState Reloaded(MemoryStore& store, const FormState& window) {
     FakeForm form;
-    static_cast<FormState&>(form) = window;
+    form.state = window;
     Load(form, store);
-    return form.State();
+    return form.state;
 }
 
 struct PasteCase {
@@ -55,10 +54,11 @@ TEST_P(PastedDriveLetters, StopTheWriteAtNoDrivesWithTheRangeError) {
     FakeForm form;
     SettingsRegistry registry = Load(form, store);
     const testing::StoreImage before = testing::ImageOf(store);
-    form.Mark(SettingOf("NoClose")) = true;
-    form.Mark(SettingOf("NoFind")) = false;
-    form.driveLetters = GetParam().text;
-    const FormState window = form.State();
+    form.Set(SettingOf("NoClose"));
+    form.Clear(SettingOf("NoFind"));
+    form.Text(Box::DriveLetters) = GetParam().text;
+    const FormState window = form.state;
+    const std::string caption = form.caption;
 
     try {
         ApplySettings(form, registry);
@@ -66,7 +66,8 @@ TEST_P(PastedDriveLetters, StopTheWriteAtNoDrivesWithTheRangeError) {
     } catch (const ERangeError& e) {
         EXPECT_STREQ(e.what(), "Range check error");
     }
-    EXPECT_EQ(form.State(), window);
+    EXPECT_EQ(form.state, window);
+    EXPECT_EQ(form.caption, caption);
     const testing::StoreImage after = testing::ImageOf(store);
     EXPECT_EQ(testing::SettingsTouchedFrom(*testing::PositionOfValue("NoDrives"), before, after),
               std::vector<std::string>{});
@@ -92,18 +93,20 @@ TEST(BadInput, DigitBoxesStoreWhatWasPastedAndLoadItBack) {
         store.PutKey(FullPath(KeyId::DesktopKey));
         FakeForm form;
         SettingsRegistry registry = Load(form, store);
-        form.Mark(SettingOf("MenuShowDelay")) = true;
-        form.Mark(SettingOf("WaitToKillServiceTimeout")) = true;
-        form.menuDelay = text;
-        form.serviceTimeout = text + "0";
-        const FormState window = form.State();
+        form.Set(SettingOf("MenuShowDelay"));
+        form.Set(SettingOf("WaitToKillServiceTimeout"));
+        form.Text(Box::MenuDelay) = text;
+        form.Text(Box::ServiceTimeout) = text + "0";
+        const FormState window = form.state;
         ASSERT_NO_THROW(ApplySettings(form, registry));
-        EXPECT_EQ(Reloaded(store, FormState{}), ([&] {
+        FakeForm reloaded;
+        Load(reloaded, store);
+        EXPECT_EQ(reloaded.state, ([&] {
                       FormState shown = window;
-                      shown.driveLetters.clear();
-                      shown.caption = "Для пользователя \"Admin\"";
+                      testing::Text(shown, Box::DriveLetters).clear();
                       return shown;
                   }()));
+        EXPECT_EQ(reloaded.caption, "Для пользователя \"Admin\"");
     }
 }
 
@@ -128,18 +131,17 @@ TEST_P(WrongType, LeavesEveryFlagAndTheDriveMaskAsTheWindowHadThem) {
             store.PutValue(FullPath(s.key), s.value, GetParam().type, GetParam().data);
     for (const bool marks : {false, true}) {
         FormState window;
-        window.user.fill(marks);
-        window.users.fill(marks);
-        window.driveLetters = marks ? "Q" : "";
+        testing::SetAll(window, marks);
+        testing::Text(window, Box::DriveLetters) = marks ? "Q" : "";
         FakeForm form;
-        static_cast<FormState&>(form) = window;
+        form.state = window;
         Load(form, store);
         for (const Setting& s : kCatalogue) {
             if (s.kind == Kind::Flag || s.kind == Kind::DriveMask) {
-                EXPECT_EQ(form.Mark(s), marks) << s.value;
+                EXPECT_EQ(form.IsChecked(s), marks) << s.value;
             }
         }
-        EXPECT_EQ(form.driveLetters, window.driveLetters);
+        EXPECT_EQ(form.Text(Box::DriveLetters), testing::Text(window, Box::DriveLetters));
         EXPECT_EQ(form.driveLetterWrites, 0);
     }
 }
@@ -167,11 +169,12 @@ TEST(BadInput, TenThousandAllowedProgramsLoadInOrderAndSurviveOk) {
     }
     FakeForm form;
     SettingsRegistry registry = Load(form, store);
-    EXPECT_TRUE(form.Mark(SettingOf("RestrictRun")));
-    ASSERT_EQ(form.programs, expected) << "entries that are not text are skipped, the rest kept in order";
+    EXPECT_TRUE(form.IsChecked(SettingOf("RestrictRun")));
+    ASSERT_EQ(form.state.programs, expected)
+        << "entries that are not text are skipped, the rest kept in order";
     ASSERT_NO_THROW(ApplySettings(form, registry));
     EXPECT_EQ(store.Values(FullPath(KeyId::RestrictRunKey)).size(), expected.size());
-    EXPECT_EQ(Reloaded(store, form.State()).programs, expected);
+    EXPECT_EQ(Reloaded(store, form.state).programs, expected);
 }
 
 // A file name may hold a UTF-16 surrogate without its partner, and so may a path stored by another
@@ -198,13 +201,15 @@ TEST(BadInput, AMachineKeyThatRefusesWritingStopsOnlyItsOwnSetting) {
         store.PutKey(FullPath(KeyId::WindowMetricsKey));
         FakeForm form;
         SettingsRegistry registry = Load(form, store);
-        EXPECT_FALSE(form.Mark(SettingOf("WaitToKillServiceTimeout")))
+        EXPECT_FALSE(form.IsChecked(SettingOf("WaitToKillServiceTimeout")))
             << "a key that cannot be opened reads as absent";
-        form.user.fill(true);
-        form.driveLetters = "AC";
-        form.Mark(SettingOf("WaitToKillServiceTimeout")) = machineSettingOn;
-        form.serviceTimeout = "1000";
-        const FormState window = form.State();
+        for (const Setting& s : kCatalogue)
+            if (s.list == List::User) form.Set(s);
+        form.Text(Box::DriveLetters) = "AC";
+        form.Set(SettingOf("WaitToKillServiceTimeout"), machineSettingOn);
+        form.Text(Box::ServiceTimeout) = "1000";
+        const FormState window = form.state;
+        const std::string caption = form.caption;
         if (machineSettingOn) {
             try {
                 ApplySettings(form, registry);
@@ -215,7 +220,8 @@ TEST(BadInput, AMachineKeyThatRefusesWritingStopsOnlyItsOwnSetting) {
         } else {
             EXPECT_NO_THROW(ApplySettings(form, registry));
         }
-        EXPECT_EQ(form.State(), window);
+        EXPECT_EQ(form.state, window);
+        EXPECT_EQ(form.caption, caption);
         EXPECT_EQ(store.GetValue(FullPath(KeyId::ControlKey), "WaitToKillServiceTimeout")->data,
                   SzData("20000"));
         for (const Setting& s : kCatalogue) {

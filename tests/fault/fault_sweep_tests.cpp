@@ -25,7 +25,6 @@ namespace {
 
 using testing::FakeForm;
 using testing::FoldAscii;
-using testing::FormState;
 using testing::FullPath;
 using testing::StoreImage;
 
@@ -63,9 +62,9 @@ void Populate(MemoryStore& store) {
 
 // What the window shows of one setting: its mark and its value box.
 std::string Shown(const FakeForm& form, const Setting& s) {
-    std::string shown = form.Mark(s) ? "on" : "off";
+    std::string shown = form.IsChecked(s) ? "on" : "off";
     if (s.box == Box::Programs) {
-        for (const auto& p : form.programs) shown += "|" + p;
+        for (const auto& p : form.state.programs) shown += "|" + p;
     } else if (s.box != Box::None) {
         shown += "|" + form.BoxText(s.box);
     }
@@ -104,10 +103,10 @@ std::set<std::size_t> Served(const StoreCallInfo& call) {
 
 FormState InitialWindow() {
     FormState w;
-    for (std::size_t i = 0; i < w.user.size(); i += 3) w.user[i] = true;
-    w.driveLetters = "Q";
-    w.serviceTimeout = "before";
-    w.menuDelay = "before";
+    for (int i = 0; i < static_cast<int>(kUserSettingCount); i += 3) testing::Set(w, List::User, i);
+    testing::Text(w, Box::DriveLetters) = "Q";
+    testing::Text(w, Box::ServiceTimeout) = "before";
+    testing::Text(w, Box::MenuDelay) = "before";
     return w;
 }
 
@@ -121,7 +120,7 @@ TEST(FaultSweep, ALoadGoesOnWithTheSettingsTheFailedCallDidNotServe) {
     Populate(clean);
     clean.SetCallLogging(true);
     FakeForm cleanForm;
-    static_cast<FormState&>(cleanForm) = InitialWindow();
+    cleanForm.state = InitialWindow();
     std::string letters;
     { SettingsRegistry r = LoadSettings(cleanForm, clean, "Admin", letters); }
     const std::vector<StoreCallInfo> log = clean.CallLog();
@@ -136,7 +135,7 @@ TEST(FaultSweep, ALoadGoesOnWithTheSettingsTheFailedCallDidNotServe) {
             store.SetFaultHook(
                 [&](const StoreCallInfo& c) { return c.sequence == failing.sequence ? error : kSuccess; });
             FakeForm form;
-            static_cast<FormState&>(form) = InitialWindow();
+            form.state = InitialWindow();
             std::string found;
             EXPECT_NO_THROW({ SettingsRegistry r = LoadSettings(form, store, "Admin", found); });
             EXPECT_EQ(testing::ImageOf(store), expected);
@@ -160,13 +159,10 @@ struct ApplyCase {
 
 FormState Window(bool (*on)(std::size_t)) {
     FormState w;
-    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
-        const Setting& s = kCatalogue[i];
-        (s.list == List::User ? w.user[static_cast<std::size_t>(s.index)] : w.users[0]) = on(i);
-    }
-    w.driveLetters = "CA";
-    w.serviceTimeout = "30000";
-    w.menuDelay = "200";
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) testing::Set(w, kCatalogue[i], on(i));
+    testing::Text(w, Box::DriveLetters) = "CA";
+    testing::Text(w, Box::ServiceTimeout) = "30000";
+    testing::Text(w, Box::MenuDelay) = "200";
     w.programs = {"C:\\new1.exe", "C:\\new2.exe"};  // one fewer than stored: the third goes
     return w;
 }
@@ -202,10 +198,7 @@ std::optional<std::size_t> RunOpenedBy(const std::vector<StoreCallInfo>& log, st
 std::optional<std::size_t> ExpectedStop(const std::vector<StoreCallInfo>& log, std::size_t failingIndex,
                                         const FormState& window) {
     const StoreCallInfo& call = log[failingIndex];
-    auto on = [&](std::size_t i) {
-        const Setting& s = kCatalogue[i];
-        return s.list == List::User ? window.user[static_cast<std::size_t>(s.index)] : window.users[0];
-    };
+    auto on = [&](std::size_t i) { return testing::IsChecked(window, kCatalogue[i]); };
     if (call.call == StoreCall::SetValue) {
         const std::set<std::size_t> served = Served(call);
         return served.empty() ? std::nullopt : std::optional(*served.begin());
@@ -226,14 +219,15 @@ TEST_P(ApplyFaultSweep, StopsAtTheRightSettingOrGoesOnAndNeverStraysOutside) {
         Populate(store);
         std::string letters;
         SettingsRegistry registry = LoadSettings(form, store, "Admin", letters);
-        static_cast<FormState&>(form) = FormState{};
+        form.state = FormState{};
+        form.caption.clear();
         return registry;
     };
 
     MemoryStore clean;
     FakeForm cleanForm;
     SettingsRegistry cleanRegistry = loadedStore(clean, cleanForm);
-    static_cast<FormState&>(cleanForm) = window;
+    cleanForm.state = window;
     const StoreImage before = testing::ImageOf(clean);
     const std::uint64_t start = clean.CallCount();
     clean.SetCallLogging(true);
@@ -248,7 +242,7 @@ TEST_P(ApplyFaultSweep, StopsAtTheRightSettingOrGoesOnAndNeverStraysOutside) {
             MemoryStore store;
             FakeForm form;
             SettingsRegistry registry = loadedStore(store, form);
-            static_cast<FormState&>(form) = window;
+            form.state = window;
             ASSERT_EQ(store.CallCount(), start);
             store.SetCallLogging(true);
             store.SetFaultHook(
@@ -262,7 +256,8 @@ TEST_P(ApplyFaultSweep, StopsAtTheRightSettingOrGoesOnAndNeverStraysOutside) {
             store.SetFaultHook(nullptr);
             const StoreImage after = testing::ImageOf(store);
 
-            EXPECT_EQ(form.State(), window) << "the window must keep the user's state";
+            EXPECT_EQ(form.state, window) << "the window must keep the user's state";
+            EXPECT_EQ(form.caption, "") << "the window must keep its caption";
             EXPECT_EQ(testing::ChangesOutsideSettings(before, after), std::vector<std::string>{});
             const auto stop = ExpectedStop(log, k, window);
             if (!stop) {

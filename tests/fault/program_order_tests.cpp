@@ -39,7 +39,7 @@ TEST_P(ProgramOrder, TheKeyEnumeratesTheWindowsListInOrder) {
     testing::FakeForm form;
     std::string letters;
     SettingsRegistry registry = LoadSettings(form, store, "Admin", letters);
-    form.programs = window;
+    form.state.programs = window;
     store.SetCallLogging(true);
     ApplySettings(form, registry);
 

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 
 const std::string kExplorer = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
 const std::string kDesktop = "HKCU\\Control Panel\\Desktop";
+const std::string kControl = "HKLM\\SYSTEM\\CurrentControlSet\\Control";
 
 // Another profile's registry: no session effects, and a count of how often it was opened and let go of.
 class FakeTarget final : public Target {
@@ -81,6 +82,7 @@ protected:
                     },
                 .accountName =
                     [](const std::string& sid) { return sid == kUsers ? "BUILTIN\\Пользователи" : sid; },
+                .windowsVersion = [this] { return windows_; },
                 .log = {.open = openLog_,
                         .now = [] { return std::string("2027-01-04T05:30:00+03:00"); },
                         .computer = "PC-12"},
@@ -132,7 +134,8 @@ protected:
     std::vector<UserTarget> opened_;
     std::string said_;
     std::string shown_;
-    std::string warning_;  // what the target warns of, as a policy the domain turned off does
+    std::string warning_;                 // what the target warns of, as a policy the domain turned off does
+    WindowsVersion windows_{6, 1, 7601};  // Windows 7 SP1, where every setting is documented to work
 };
 
 constexpr char kClassroom[] =
@@ -143,17 +146,42 @@ constexpr char kClassroom[] =
     "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
     "\"MenuShowDelay\"=\"100\"\r\n";
 
-TEST_F(BatchRun, ApplyWritesTheFilesStateAndNothingElse) {
+// /apply is a change: what the file states is written, everything else stays; /restore is a roll-back:
+// the file is the whole state, and what it does not state goes.
+TEST_F(BatchRun, ApplyWritesWhatTheFileStatesAndRestoreTheWholeState) {
     store_.PutValue(kExplorer, "NoClose", kRegDword, DwordData(1));
+    store_.PutValue(kControl, "WaitToKillServiceTimeout", kRegSz, SzData("5000"));
     const std::string file = Write(L"класс.reg", kClassroom);
     EXPECT_EQ(Run({"/user:pupil", "/apply:" + file}), 0) << said_;
     EXPECT_EQ(store_.GetValue(kExplorer, "NoRun")->data, DwordData(1));
     EXPECT_EQ(store_.GetValue(kDesktop, "MenuShowDelay")->data, SzData("100"));
-    EXPECT_FALSE(store_.GetValue(kExplorer, "NoClose").has_value());  // not in the file: off
+    EXPECT_EQ(store_.GetValue(kExplorer, "NoClose")->data, DwordData(1));  // not in the file: kept
+    EXPECT_EQ(store_.GetValue(kControl, "WaitToKillServiceTimeout")->data, SzData("5000"));
     EXPECT_FALSE(store_.GetValue(kExplorer, "NoDriveTypeAutoRun").has_value());
     EXPECT_NE(said_.find("пропущены: 1"), std::string::npos) << said_;
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0].kind, UserTarget::Kind::Account);
+
+    EXPECT_EQ(Run({"/user:pupil", "/restore:" + file}), 0) << said_;
+    EXPECT_EQ(store_.GetValue(kExplorer, "NoRun")->data, DwordData(1));
+    EXPECT_FALSE(store_.GetValue(kExplorer, "NoClose").has_value());  // not in the file: off
+    EXPECT_FALSE(store_.GetValue(kControl, "WaitToKillServiceTimeout").has_value());
+}
+
+// A setting Microsoft documents as ineffective on the running Windows is named when a file sets it; the
+// write itself goes on.
+TEST_F(BatchRun, ASettingThisWindowsIgnoresIsNamedWhenWritten) {
+    const std::string file = Write(L"класс.reg", kClassroom);
+    ASSERT_EQ(Run({"/user:pupil", "/apply:" + file}), 0) << said_;
+    EXPECT_EQ(said_.find("не действует"), std::string::npos) << said_;
+    windows_ = {10, 0, 19045};
+    said_.clear();
+    ASSERT_EQ(Run({"/user:pupil", "/apply:" + file}), 0) << said_;
+    EXPECT_NE(said_.find("Параметр \"Удаление команды \"Выполнить\" из меню \"Пуск\" (Windows 9x и NT)\" "
+                         "записан, но в этой версии Windows он не действует (документация Microsoft)."),
+              std::string::npos)
+        << said_;
+    EXPECT_EQ(store_.GetValue(kExplorer, "NoRun")->data, DwordData(1));
 }
 
 // The warning the window shows once after loading, such as local policies a domain turned off: a run
@@ -165,7 +193,7 @@ TEST_F(BatchRun, TheTargetsWarningIsSaidAndTheWriteStillSucceeds) {
     EXPECT_EQ(store_.GetValue(kExplorer, "NoRun")->data, DwordData(1));
 }
 
-TEST_F(BatchRun, SaveThenApplyAfterAChangeGivesTheSavedStateBack) {
+TEST_F(BatchRun, SaveThenRestoreAfterAChangeGivesTheSavedStateBack) {
     store_.PutValue(kExplorer, "NoClose", kRegDword, DwordData(1));
     store_.PutValue(kExplorer, "NoDrives", kRegDword, DwordData(12));
     store_.PutValue(kDesktop, "MenuShowDelay", kRegSz, SzData("250"));
@@ -176,11 +204,12 @@ TEST_F(BatchRun, SaveThenApplyAfterAChangeGivesTheSavedStateBack) {
         // Loading makes the two keys it always makes, as the window's does; no value changes.
         EXPECT_EQ(ValueLines(), before);
         // A first OK makes the keys OK makes; what it writes is what was there.
-        ASSERT_EQ(Run({"/user:pupil", "/apply:" + path}), 0) << said_;
+        ASSERT_EQ(Run({"/user:pupil", "/restore:" + path}), 0) << said_;
+        EXPECT_EQ(ValueLines(), before);
         const std::vector<std::string> saved = store_.Snapshot();
         ASSERT_EQ(Run({"/user:pupil", "/apply:" + Write(L"other.reg", kClassroom)}), 0) << said_;
         ASSERT_NE(store_.Snapshot(), saved);
-        EXPECT_EQ(Run({"/user:pupil", "/apply:" + path}), 0) << said_;
+        EXPECT_EQ(Run({"/user:pupil", "/restore:" + path}), 0) << said_;
         EXPECT_EQ(store_.Snapshot(), saved) << Narrow(backup);
     }
     EXPECT_TRUE(fs::exists(folder_ / L"backup" / L"User" / L"Registry.pol"));

@@ -245,9 +245,9 @@ void EditWindow(FuzzedDataProvider& input, Reach& reach, testing::FakeForm& form
             case 0:
             case 1:
             case 2: {
-                const auto index = input.ConsumeIntegralInRange<std::size_t>(0, kCatalogue.size() - 1);
-                bool& mark = form.Mark(kCatalogue[index]);
-                mark = !mark;
+                const Setting& s =
+                    kCatalogue[input.ConsumeIntegralInRange<std::size_t>(0, kCatalogue.size() - 1)];
+                form.Set(s, !form.IsChecked(s));
                 break;
             }
             case 3:
@@ -257,16 +257,17 @@ void EditWindow(FuzzedDataProvider& input, Reach& reach, testing::FakeForm& form
                 break;
             case 5:
             case 6:
-                form.programs.push_back(WindowText(input, reach));
+                form.state.programs.push_back(WindowText(input, reach));
                 break;
             case 7:
-                if (!form.programs.empty())
-                    form.programs.erase(form.programs.begin() +
-                                        input.ConsumeIntegralInRange<std::ptrdiff_t>(
-                                            0, static_cast<std::ptrdiff_t>(form.programs.size()) - 1));
+                if (!form.state.programs.empty())
+                    form.state.programs.erase(
+                        form.state.programs.begin() +
+                        input.ConsumeIntegralInRange<std::ptrdiff_t>(
+                            0, static_cast<std::ptrdiff_t>(form.state.programs.size()) - 1));
                 break;
             case 8:
-                form.programs.clear();
+                form.state.programs.clear();
                 break;
             default:
                 // Letters in the digit boxes, digits and blanks in the letter box: what pasting allows.

@@ -28,7 +28,6 @@ namespace regtweak::fuzz {
 namespace {
 
 using testing::FakeForm;
-using testing::FormState;
 using testing::StoreImage;
 
 // Huge: states that held one thing far larger than anyone keeps.
@@ -68,8 +67,9 @@ std::string SortedLetters(std::string_view text) {
 
 // What the second load must show after a successful apply of this window.
 FormState ExpectedReload(FormState window) {
-    if (window.user[3]) window.driveLetters = SortedLetters(window.driveLetters);
-    if (!window.user[15]) window.programs.clear();
+    std::string& letters = testing::Text(window, Box::DriveLetters);
+    if (testing::IsChecked(window, List::User, 3)) letters = SortedLetters(letters);
+    if (!testing::IsChecked(window, List::User, 15)) window.programs.clear();
     return window;
 }
 
@@ -117,7 +117,10 @@ void CheckOneState(const std::uint8_t* data, std::size_t size) {
 
     EditWindow(input, reach, form);
     if (reach.Taken()) tally.Count(kHuge);
-    const FormState window = form.State();
+    const FormState window = form.state;
+    const std::string caption = form.caption;
+    const bool driveMarkSet = testing::IsChecked(window, List::User, 3);
+    const std::string& windowLetters = testing::Text(window, Box::DriveLetters);
     InstallFault(store, applyFault);
     bool failed = false;
     StoreImage afterApply;
@@ -131,8 +134,8 @@ void CheckOneState(const std::uint8_t* data, std::size_t size) {
         const bool rangeError = dynamic_cast<const ERangeError*>(&e) != nullptr;
         if (!rangeError && !dynamic_cast<const ERegistryException*>(&e))
             Violation(std::string("apply threw an unexpected exception: ") + e.what());
-        if (rangeError && (std::string_view(e.what()) != "Range check error" || !window.user[3] ||
-                           OnlyLetters(window.driveLetters)))
+        if (rangeError && (std::string_view(e.what()) != "Range check error" || !driveMarkSet ||
+                           OnlyLetters(windowLetters)))
             Violation(std::string("a range error without a non-letter in a set drive-letter box: ") +
                       e.what());
         const auto position = FailedPosition(e, rangeError);
@@ -140,7 +143,8 @@ void CheckOneState(const std::uint8_t* data, std::size_t size) {
             Violation(std::string("apply failed naming no setting: ") + e.what());
         } else {
             const Setting& stopped = kCatalogue[*position];
-            if (!form.Mark(stopped)) Violation("apply failed at a cleared setting: " + std::string(e.what()));
+            if (!form.IsChecked(stopped))
+                Violation("apply failed at a cleared setting: " + std::string(e.what()));
             // Applying never creates the desktop keys: a set setting there stops the write when they are
             // missing.
             const KeyPath& key = KeyPathOf(stopped.key);
@@ -148,28 +152,30 @@ void CheckOneState(const std::uint8_t* data, std::size_t size) {
                 !key.createdByApplying && !loaded.contains(testing::FoldAscii(testing::FullPath(key.id)));
             if (!rangeError && !applyFault && !facts.accessDenied && !keyMissing)
                 Violation(std::string("apply failed with nothing in its way: ") + e.what());
-            if (!rangeError && window.user[3] && !OnlyLetters(window.driveLetters) && *position > 3)
+            if (!rangeError && driveMarkSet && !OnlyLetters(windowLetters) && *position > 3)
                 Violation("apply went past a bad drive-letter box");
             for (const std::string& touched : testing::SettingsTouchedFrom(*position + 1, loaded, afterApply))
                 Violation("a failed apply touched " + touched + " after " + std::string(stopped.value));
         }
     }
     store.SetFaultHook(nullptr);
-    if (!failed && window.user[3] && !OnlyLetters(window.driveLetters))
+    if (!failed && driveMarkSet && !OnlyLetters(windowLetters))
         Violation("apply stored a drive-letter box holding a non-letter");
-    if (form.State() != window) Violation("apply changed the window");
+    if (form.state != window || form.caption != caption) Violation("apply changed the window");
     ExpectNoChangesOutside(loaded, afterApply, "applying");
 
     if (!failed && !applyFault) {
         FakeForm reloaded;
-        static_cast<FormState&>(reloaded) = window;
+        reloaded.state = window;
+        reloaded.caption = caption;
         std::string lettersAgain;
         { SettingsRegistry second = LoadSettings(reloaded, store, "Администратор", lettersAgain); }
-        if (reloaded.State() != ExpectedReload(window)) {
+        if (reloaded.state != ExpectedReload(window) || reloaded.caption != caption) {
             std::ostringstream shown;
-            testing::PrintTo(reloaded.State(), &shown);
-            shown << " instead of ";
-            testing::PrintTo(ExpectedReload(window), &shown);
+            PrintTo(reloaded.state, &shown);
+            shown << " caption \"" << reloaded.caption << "\" instead of ";
+            PrintTo(ExpectedReload(window), &shown);
+            shown << " caption \"" << caption << '"';
             Violation("the second load shows " + shown.str().substr(0, 2000));
         }
         if (testing::ImageOf(store) != afterApply) Violation("the second load changed the registry");

@@ -48,7 +48,6 @@ namespace regtweak::fuzz {
 namespace {
 
 using testing::FakeForm;
-using testing::FormState;
 using Bytes = std::vector<std::uint8_t>;
 
 enum Count : std::size_t { kRefused, kOks };  // OKs: states that reached OK on the policy
@@ -124,10 +123,10 @@ void Spoil(FuzzedDataProvider& input, Bytes& file) {
 // The form after loading from a store into a window that showed before.
 FormState Loaded(RegistryStore& store, const FormState& before = {}) {
     FakeForm form;
-    static_cast<FormState&>(form) = before;
+    form.state = before;
     std::string letters;
     SettingsRegistry registry = LoadSettings(form, store, "Все пользователи", letters);
-    return form.State();
+    return form.state;
 }
 
 // The same file's values put into a memory store key by key, all at once.
@@ -187,12 +186,12 @@ std::string CheckKept(const PolicyDocument& before, const PolicyDocument& after,
 }
 
 FormState ExpectedReload(FormState window) {
-    if (window.user[3]) {
-        std::string& letters = window.driveLetters;
+    if (testing::IsChecked(window, List::User, 3)) {
+        std::string& letters = testing::Text(window, Box::DriveLetters);
         std::sort(letters.begin(), letters.end());
         letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
     }
-    if (!window.user[15]) window.programs.clear();
+    if (!testing::IsChecked(window, List::User, 15)) window.programs.clear();
     return window;
 }
 
@@ -201,15 +200,9 @@ FormState ExpectedReload(FormState window) {
 // The reload may show such a setting set, with the soft entry's text in its box.
 void AllowSoftOutside(const PolicyDocument& user, const PolicyDocument& machine, const FormState& window,
                       FormState& expected, const FormState& shown) {
-    FakeForm before;
-    static_cast<FormState&>(before) = window;
-    FakeForm wanted;
-    static_cast<FormState&>(wanted) = expected;
-    FakeForm got;
-    static_cast<FormState&>(got) = shown;
     for (const Setting& s : kCatalogue) {
         const std::string_view key = KeyPathOf(s.key).path.substr(1);
-        if (IsUnderPolicyKeys(key) || before.Mark(s)) continue;
+        if (IsUnderPolicyKeys(key) || testing::IsChecked(window, s)) continue;
         const PolicyDocument& doc = KeyPathOf(s.key).root == PredefinedRoot::CurrentUser ? user : machine;
         const std::u16string folded = PolicyTree::FoldedPath(key);
         const std::string softValue = "**soft." + std::string(s.value);
@@ -217,10 +210,9 @@ void AllowSoftOutside(const PolicyDocument& user, const PolicyDocument& machine,
             return EqualAsciiNoCase(e.value, softValue) && PolicyTree::FoldedPath(e.key) == folded;
         });
         if (!soft) continue;
-        wanted.Mark(s) = got.Mark(s);
-        if (s.box != Box::None) wanted.Text(s.box) = got.Text(s.box);
+        testing::Set(expected, s, testing::IsChecked(shown, s));
+        if (s.box != Box::None) testing::Text(expected, s.box) = testing::Text(shown, s.box);
     }
-    expected = wanted.State();
 }
 
 void CheckPolicy(FuzzedDataProvider& input, Reach& reach) {
@@ -303,7 +295,7 @@ void CheckPolicy(FuzzedDataProvider& input, Reach& reach) {
 
     // OK on the policy, and what it leaves.
     FakeForm window;
-    static_cast<FormState&>(window) = form.State();
+    window.state = form.state;
     try {
         {
             SettingsRegistry registry(store);
@@ -333,15 +325,14 @@ void CheckPolicy(FuzzedDataProvider& input, Reach& reach) {
             Violation("machine file: " + lost);
         PolicyStore reread(PolicyFile::Read(std::move(userWritten)),
                            PolicyFile::Read(std::move(machineWritten)), Owned());
-        FormState again = Loaded(reread, window.State());
-        again.caption = window.caption;
-        FormState expected = ExpectedReload(window.State());
-        AllowSoftOutside(userAfter, machineAfter, window.State(), expected, again);
+        const FormState again = Loaded(reread, window.state);
+        FormState expected = ExpectedReload(window.state);
+        AllowSoftOutside(userAfter, machineAfter, window.state, expected, again);
         if (again != expected) {
             std::ostringstream shown;
-            testing::PrintTo(again, &shown);
+            PrintTo(again, &shown);
             shown << " instead of ";
-            testing::PrintTo(expected, &shown);
+            PrintTo(expected, &shown);
             Violation("loading what OK wrote shows " + shown.str().substr(0, 2000));
         }
     } catch (const PolicyReadError& e) {

@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::uint32_t kEnabled = 0x4;    // SE_GROUP_ENABLED
 constexpr std::uint32_t kDenyOnly = 0x10;  // SE_GROUP_USE_FOR_DENY_ONLY
+constexpr std::uint32_t kMandatory = 0x1;  // SE_GROUP_MANDATORY
 
 const std::vector<std::uint8_t> kAdministrators = MakeSid(5, {32, 544});
 const std::vector<std::uint8_t> kUsers = MakeSid(5, {32, 545});
@@ -28,14 +29,18 @@ TEST_P(AdministratorsMembership, FollowsTheListedIdentifiersOnly) {
     EXPECT_EQ(ListsAdministrators(GetParam().groups), GetParam().admin);
 }
 
-std::vector<TokenGroup> ManyGroupsThenAdministrators() {
+std::vector<TokenGroup> ManyGroupsThenAdministrators(std::uint32_t attributes) {
     // Far beyond 1024 bytes of TOKEN_GROUPS: 100 domain groups of 28 bytes each plus their entries.
-    static std::vector<std::vector<std::uint8_t>> sids;
-    for (std::uint32_t rid = 1000; rid < 1100; ++rid) sids.push_back(MakeSid(5, {21, 1, 2, 3, rid}));
+    // Built once: the spans of every list made point into it.
+    static const std::vector<std::vector<std::uint8_t>> sids = [] {
+        std::vector<std::vector<std::uint8_t>> made;
+        for (std::uint32_t rid = 1000; rid < 1100; ++rid) made.push_back(MakeSid(5, {21, 1, 2, 3, rid}));
+        return made;
+    }();
     std::vector<TokenGroup> groups;
     groups.reserve(sids.size() + 1);
     for (const auto& sid : sids) groups.push_back({sid, kEnabled});
-    groups.push_back({kAdministrators, kDenyOnly});
+    groups.push_back({kAdministrators, attributes});
     return groups;
 }
 
@@ -45,8 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         GroupsCase{"First", {{kAdministrators, kEnabled}, {kUsers, kEnabled}}, true},
         GroupsCase{"Middle", {{kEveryone, kEnabled}, {kAdministrators, kEnabled}, {kUsers, 0}}, true},
         GroupsCase{"Last", {{kEveryone, kEnabled}, {kUsers, kEnabled}, {kAdministrators, 0}}, true},
-        GroupsCase{"DenyOnly", {{kUsers, kEnabled}, {kAdministrators, kDenyOnly}}, true},
-        GroupsCase{"LongList", ManyGroupsThenAdministrators(), true}, GroupsCase{"Empty", {}, false},
+        GroupsCase{"Disabled", {{kUsers, kEnabled}, {kAdministrators, kMandatory}}, true},
+        // A filtered token (UAC before elevation) lists Administrators for deny only: no membership.
+        GroupsCase{"DenyOnly", {{kUsers, kEnabled}, {kAdministrators, kDenyOnly}}, false},
+        GroupsCase{"DenyOnlyEnabledBitsToo", {{kAdministrators, kDenyOnly | kEnabled | kMandatory}}, false},
+        GroupsCase{"DenyOnlyThenMember", {{kAdministrators, kDenyOnly}, {kAdministrators, kEnabled}}, true},
+        GroupsCase{"LongList", ManyGroupsThenAdministrators(kEnabled), true},
+        GroupsCase{"LongListDenyOnly", ManyGroupsThenAdministrators(kDenyOnly), false},
+        GroupsCase{"Empty", {}, false},
         GroupsCase{"UsersOnly", {{kUsers, kEnabled}, {kEveryone, kEnabled}}, false},
         GroupsCase{"DomainRid544", {{kDomainRid544, kEnabled}}, false},
         GroupsCase{"OtherAuthority", {{kOtherAuthority, kEnabled}}, false},

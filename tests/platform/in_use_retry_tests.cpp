@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace regtweak::testing {
 namespace {
@@ -54,6 +56,26 @@ TEST(InUseRetry, AnyOtherErrorIsFinalAtOnce) {
                               [](std::uint32_t e) { return e == kAccessDenied; }, kShort),
               0u);
     EXPECT_EQ(calls, 2);
+}
+
+TEST(InUseRetry, PausesGrowUpToTheLongestAndTheLastTryComesPastTheBound) {
+    // 5, 10, 20, 40, then 80 ms: about eight tries in 300 ms, where pauses of 5 ms would make sixty.
+    constexpr InUseRetry kGrowing{300ms, 5ms, 80ms};
+    std::vector<std::chrono::steady_clock::time_point> tries;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RetryWhileInUse(
+                  [&]() -> std::uint32_t {
+                      tries.push_back(std::chrono::steady_clock::now());
+                      return kSharingViolation;
+                  },
+                  IsSharingError, kGrowing),
+              kSharingViolation);
+    ASSERT_GE(tries.size(), 2u);
+    EXPECT_LE(tries.size(), 12u) << "the pauses did not grow";
+    std::chrono::steady_clock::duration longest{};
+    for (std::size_t i = 1; i < tries.size(); ++i) longest = std::max(longest, tries[i] - tries[i - 1]);
+    EXPECT_GE(longest, 70ms) << "no pause reached the longest";
+    EXPECT_GE(tries.back() - start, kGrowing.bound);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ public:
     }
     void Write(const std::string& path, std::span<const std::uint8_t> bytes) override {
         Fail("write " + path);
-        if (!folders.count(path.substr(0, path.rfind('\\')))) throw std::runtime_error("no folder");
+        if (!folders.contains(path.substr(0, path.rfind('\\')))) throw std::runtime_error("no folder");
         const auto [file, made] = files.try_emplace(path);
         if (made) file->second.descriptor = "inherited";
         file->second.bytes.assign(bytes.begin(), bytes.end());
@@ -80,7 +80,7 @@ public:
 
 private:
     void Fail(const std::string& call) const {
-        if (failing.count(call)) throw std::runtime_error("refused: " + call);
+        if (failing.contains(call)) throw std::runtime_error("refused: " + call);
     }
 };
 
@@ -285,7 +285,7 @@ TEST(Preconditions, AFileChangedSinceLoadingOrACheckRefusesAndNothingIsWritten) 
     }
     Loaded state;
     CommitPlan plan = state.Plan();
-    plan.preconditions.push_back(
+    plan.preconditions.emplace_back(
         [] { throw EUserTargetError("Параметр \"NoRun\" изменила другая программа."); });
     EXPECT_THROW(RunCommit(plan, state.files), EUserTargetError);
     EXPECT_TRUE(state.files.log.empty());

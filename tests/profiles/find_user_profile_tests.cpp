@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/profiles/user_profiles.h"
@@ -200,6 +201,75 @@ TEST_F(FindWithHangingLookUp, ASidWithoutAProfileIsToldSoWhenItsNameDoesNotCome)
     }
     accounts->Release();
 }
+
+// /user: with a bare name while some profiles' names are slow to come (a domain out of reach): the
+// name may be one of those, so it is refused with the full names known and the SIDs not answered; a full
+// name is one account whatever else is slow; and waiting for every name, as the command line does, finds
+// both ivans and asks which.
+struct LateCase {
+    std::string_view name;
+    std::string given;
+    std::string held;
+    bool waitForAll;
+    std::string sid;      // found
+    std::string refusal;  // refused, "<P>" for the scratch folder
+};
+
+void PrintTo(const LateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kLateIntro =
+    ": имена некоторых учётных записей не получены вовремя. Укажите полное имя (ДОМЕН\\имя) или SID:";
+
+class FindWithLateNames : public ::testing::TestWithParam<LateCase> {
+protected:
+    static void SetUpTestSuite() { planted_ = std::make_unique<PlantedProfiles>(SchoolProfiles()); }
+    static void TearDownTestSuite() {
+        EXPECT_EQ(planted_->Restore(), "") << "ProfileList is not as it was";
+        planted_.reset();
+    }
+    static std::unique_ptr<PlantedProfiles> planted_;
+};
+
+std::unique_ptr<PlantedProfiles> FindWithLateNames::planted_;
+
+TEST_P(FindWithLateNames, ABareNameIsNeverMatchedAgainstPartOfTheProfiles) {
+    const LateCase& c = GetParam();
+    const auto accounts = std::make_shared<FakeAccounts>(SchoolAccounts());
+    accounts->Hold(c.held);
+    // The slow name comes after the 200 ms bound, well within a wait for every name.
+    std::thread domain([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        accounts->Release();
+    });
+    const auto bound = c.waitForAll ? kEveryNameAnswered : std::chrono::milliseconds(200);
+    try {
+        const UserProfile profile = FindUserProfile(c.given, accounts, bound);
+        EXPECT_EQ(profile.sid, c.sid) << "found";
+    } catch (const EUserTargetError& e) {
+        std::string text = e.what();
+        for (std::size_t at; (at = text.find(planted_->Folder())) != std::string::npos;)
+            text.replace(at, planted_->Folder().size(), "<P>");
+        EXPECT_EQ(text, c.refusal);
+    }
+    domain.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Late, FindWithLateNames,
+    ::testing::Values(
+        LateCase{"BareNameWithTheDomainsIvanLate", "ivan", kCorpIvan, false, "",
+                 "Не удалось проверить, каким пользователям с профилем на этом компьютере соответствует имя "
+                 "\"ivan\"" +
+                     kLateIntro + "\nHOST\\ivan\n" + kCorpIvan + " (<P>\\ivan.CORP)"},
+        LateCase{"BareNameWithAnotherLate", "pupil", kMaria, false, "",
+                 "Не удалось проверить, каким пользователям с профилем на этом компьютере соответствует имя "
+                 "\"pupil\"" +
+                     kLateIntro + "\nHOST\\pupil\n" + kMaria + " (<P>\\MariaIvanova)"},
+        LateCase{"FullNameWithTheDomainsIvanLate", "HOST\\ivan", kCorpIvan, false, kHostIvan, ""},
+        LateCase{"BareNameWaitingForEveryName", "ivan", kCorpIvan, true, "", Filled(kAmbiguousIvan, "ivan")}),
+    [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
 
 // What only the running system can name: this computer, and the user running the test.
 TEST(FindOnThisComputer, TheComputersNameIsNoUser) {

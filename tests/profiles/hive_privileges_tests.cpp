@@ -1,11 +1,12 @@
-// SeBackupPrivilege and SeRestorePrivilege, which mounting a hive takes: enabled while HivePrivileges
-// lives, and each put back as it was when it goes, read back from the token itself.
+// SeBackupPrivilege and SeRestorePrivilege, which mounting a hive takes: enabled while any HivePrivileges
+// lives, and each put back as it was when the last goes, read back from the token itself.
 #include "platform/profiles/hive_privileges.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -98,6 +99,22 @@ TEST_P(HivePrivilegesTest, StayEnabledUntilTheirLastOwnerGoes) {
     }
     EXPECT_EQ(IsEnabled(SE_BACKUP_NAME), GetParam().backup);
     EXPECT_EQ(IsEnabled(SE_RESTORE_NAME), GetParam().restore);
+}
+
+// Two hives held at once (the window opens the next user before it lets go of the one before) and let go
+// of in the order they were taken: the first to go must not take the privileges from the other.
+TEST_P(HivePrivilegesTest, OverlappingHoldersKeepThemUntilTheLastGoesInEitherOrder) {
+    for (const bool firstGoesFirst : {true, false}) {
+        {
+            std::optional<HivePrivileges> first = HivePrivileges::Enable();
+            std::optional<HivePrivileges> second = HivePrivileges::Enable();
+            (firstGoesFirst ? first : second).reset();
+            EXPECT_TRUE(IsEnabled(SE_BACKUP_NAME)) << firstGoesFirst;
+            EXPECT_TRUE(IsEnabled(SE_RESTORE_NAME)) << firstGoesFirst;
+        }
+        EXPECT_EQ(IsEnabled(SE_BACKUP_NAME), GetParam().backup) << firstGoesFirst;
+        EXPECT_EQ(IsEnabled(SE_RESTORE_NAME), GetParam().restore) << firstGoesFirst;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

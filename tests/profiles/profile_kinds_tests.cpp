@@ -10,8 +10,10 @@
 #include "fake_accounts.h"
 #include "planted_profiles.h"
 #include "platform/errors.h"
+#include "platform/profiles/hive_calls.h"
 #include "platform/profiles/user_hive.h"
 #include "platform/profiles/user_profiles.h"
+#include "platform/registry/win32_store.h"
 #include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
 
@@ -85,7 +87,10 @@ protected:
                                   nullptr, key.put(), nullptr),
                   ERROR_SUCCESS);
     }
-    void TearDown() override { RegDeleteKeyW(HKEY_USERS, Widen(kLoggedOnKiosk).c_str()); }
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_USERS, Widen(kLoggedOnKiosk).c_str());
+        RegDeleteKeyW(HKEY_USERS, Widen(kLoggedOnKiosk).c_str());
+    }
 
     static UserProfile Kiosk(bool mandatory) {
         UserProfile profile;
@@ -112,6 +117,47 @@ TEST_F(LoggedOnUser, AMandatoryProfileIsRefusedAndAnOrdinaryOneWorkedOnInPlace) 
     }
     UserHive hive = UserHive::OpenProfile(Kiosk(false), mountName);
     EXPECT_NE(hive.Root(), nullptr);
+    EXPECT_EQ(hive.Release(), "");
+}
+
+// The pupil denied Administrators every access to their own hive root, live as here or in NTUSER.DAT for
+// a mount: Windows refuses a normal open of that root with ERROR_ACCESS_DENIED and grants one asked with
+// REG_OPTION_BACKUP_RESTORE while the backup and restore privileges are held. The fake answers for the
+// root; the keys below it are written through the store as OK writes them.
+TEST_F(LoggedOnUser, ADenyForAdministratorsOnTheHiveRootDoesNotStopTheWrites) {
+    const std::wstring sid = Widen(kLoggedOnKiosk);
+    int refused = 0;
+    HiveCalls calls = SystemHiveCalls();
+    calls.openKey = [&](HKEY base, const wchar_t* path, DWORD options, REGSAM access, HKEY* key) -> LSTATUS {
+        if (base == HKEY_USERS && sid == path && (options & REG_OPTION_BACKUP_RESTORE) == 0) {
+            ++refused;
+            return ERROR_ACCESS_DENIED;
+        }
+        return RegOpenKeyExW(base, path, options, access, key);
+    };
+    EXPECT_TRUE(UsersKeyExists(sid, calls)) << "a root its permissions lock counts as missing";
+    EXPECT_GT(refused, 0);
+    UserHive hive = UserHive::OpenProfile(Kiosk(false), L"RegTweak_" + sid, calls);
+    ASSERT_NE(hive.Root(), nullptr);
+    EXPECT_EQ(hive.KeyOptions(), static_cast<DWORD>(REG_OPTION_BACKUP_RESTORE));
+    {
+        Win32Store store(hive.Root(), hive.KeyOptions());
+        KeyHandle key = kNoKey;
+        ASSERT_EQ(store.CreateKey(store.Root(PredefinedRoot::CurrentUser),
+                                  "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", key),
+                  kSuccess);
+        const std::uint8_t one[4] = {1, 0, 0, 0};
+        EXPECT_EQ(store.SetValue(key, "NoRun", kRegDword, one, 4), kSuccess);
+        EXPECT_EQ(store.CloseKey(key), kSuccess);
+        ASSERT_EQ(store.OpenKey(store.Root(PredefinedRoot::CurrentUser),
+                                "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", key),
+                  kSuccess);
+        std::uint8_t read[4] = {};
+        std::uint32_t type = 0, size = sizeof read;
+        EXPECT_EQ(store.QueryValue(key, "NoRun", &type, read, &size), kSuccess);
+        EXPECT_EQ(read[0], 1);
+        store.CloseKey(key);
+    }
     EXPECT_EQ(hive.Release(), "");
 }
 

@@ -54,7 +54,7 @@ TEST_P(ApplyTable, StoresWhatTheWindowShows) {
 
 void SetAllFlags(Engine& e, bool on) {
     for (const Setting& s : kCatalogue)
-        if (s.kind == Kind::Flag) e.form.Mark(s) = on;
+        if (s.kind == Kind::Flag) e.form.Set(s, on);
 }
 
 const ApplyCase kApplyCases[] = {
@@ -84,28 +84,28 @@ const ApplyCase kApplyCases[] = {
          EXPECT_TRUE(IsSz(e.Get(KeyId::ExplorerPolicyKey, "Unrelated"), "x"));
          EXPECT_TRUE(IsSz(e.Get(KeyId::SystemPolicyKey, "Unrelated"), "y"));
      }},
-    {"NoNetSetupInNetworkPolicyKey", [](Engine& e) { e.form.user[25] = true; }, "",
+    {"NoNetSetupInNetworkPolicyKey", [](Engine& e) { e.form.Set(List::User, 25); }, "",
      [](const Engine& e) { EXPECT_EQ(DwordOf(e.Get(KeyId::NetworkPolicyKey, "NoNetSetup")), 1u); }},
 
     {"DriveLettersAC",
      [](Engine& e) {
-         e.form.user[3] = true;
-         e.form.driveLetters = "CA";
+         e.form.Set(List::User, 3);
+         e.form.Text(Box::DriveLetters) = "CA";
      },
      "", [](const Engine& e) { EXPECT_EQ(DwordOf(e.Get(User(3))), 5u); }},
-    {"DriveLettersEmptyStoresZero", [](Engine& e) { e.form.user[3] = true; }, "",
+    {"DriveLettersEmptyStoresZero", [](Engine& e) { e.form.Set(List::User, 3); }, "",
      [](const Engine& e) { EXPECT_EQ(DwordOf(e.Get(User(3))), 0u); }},
     {"DriveMaskClearedIgnoresTheBox",
      [](Engine& e) {
          e.Dword(User(3), 5);
-         e.form.driveLetters = "a1";
+         e.form.Text(Box::DriveLetters) = "a1";
      },
      "", [](const Engine& e) { EXPECT_FALSE(e.Get(User(3))); }},
 
     {"ProgramsTwelveNamedOneToTwelve",
      [](Engine& e) {
-         e.form.user[15] = true;
-         for (int i = 1; i <= 12; ++i) e.form.programs.push_back("C:\\p" + std::to_string(i) + ".exe");
+         e.form.Set(List::User, 15);
+         for (int i = 1; i <= 12; ++i) e.form.state.programs.push_back("C:\\p" + std::to_string(i) + ".exe");
      },
      "",
      [](const Engine& e) {
@@ -121,8 +121,8 @@ const ApplyCase kApplyCases[] = {
      [](Engine& e) {
          e.Dword(User(15), 1);
          for (const char* name : {"1", "2", "3", "01", "other"}) e.Sz(KeyId::RestrictRunKey, name, "old.exe");
-         e.form.user[15] = true;
-         e.form.programs = {"D:\\Программы\\new.exe"};
+         e.form.Set(List::User, 15);
+         e.form.state.programs = {"D:\\Программы\\new.exe"};
      },
      "",
      [](const Engine& e) {
@@ -132,8 +132,8 @@ const ApplyCase kApplyCases[] = {
     {"ProgramsOverEntriesInAnotherOrderEnumerateInListOrder",
      [](Engine& e) {
          for (const char* name : {"2", "1"}) e.Sz(KeyId::RestrictRunKey, name, "old.exe");
-         e.form.user[15] = true;
-         e.form.programs = {"a.exe", "b.exe"};
+         e.form.Set(List::User, 15);
+         e.form.state.programs = {"a.exe", "b.exe"};
      },
      "",
      [](const Engine& e) {
@@ -142,7 +142,7 @@ const ApplyCase kApplyCases[] = {
     {"ProgramsEmptied",
      [](Engine& e) {
          e.Sz(KeyId::RestrictRunKey, "1", "old.exe");
-         e.form.user[15] = true;
+         e.form.Set(List::User, 15);
      },
      "",
      [](const Engine& e) {
@@ -156,7 +156,7 @@ const ApplyCase kApplyCases[] = {
          e.Sz(KeyId::RestrictRunKey, "1", "a.exe");
          e.store.PutValue(StorePath(KeyId::RestrictRunKey) + "\\Sub\\Deeper", "v", kRegSz, SzData("x"));
          e.store.PutKey(StorePath(KeyId::RestrictRunKey) + "\\Other");
-         e.form.programs = {"ignored.exe"};
+         e.form.state.programs = {"ignored.exe"};
      },
      "",
      [](const Engine& e) {
@@ -168,9 +168,9 @@ const ApplyCase kApplyCases[] = {
      [](Engine& e) {
          e.store.PutKey(StorePath(KeyId::RestrictRunKey));
          e.store.DenyAccess(StorePath(KeyId::RestrictRunKey));
-         e.form.user[15] = true;
-         e.form.user[16] = true;
-         e.form.programs = {"a.exe"};
+         e.form.Set(List::User, 15);
+         e.form.Set(List::User, 16);
+         e.form.state.programs = {"a.exe"};
      },
      "Failed to set data for 'RestrictRun'",
      [](const Engine& e) {
@@ -182,8 +182,8 @@ const ApplyCase kApplyCases[] = {
     {"MenuDelayText",
      [](Engine& e) {
          e.store.PutKey(StorePath(KeyId::DesktopKey));
-         e.form.user[24] = true;
-         e.form.menuDelay = "200";
+         e.form.Set(List::User, 24);
+         e.form.Text(Box::MenuDelay) = "200";
      },
      "",
      [](const Engine& e) {
@@ -197,19 +197,19 @@ const ApplyCase kApplyCases[] = {
     {"MenuDelayEmptyBoxStoresEmptyText",
      [](Engine& e) {
          e.store.PutKey(StorePath(KeyId::DesktopKey));
-         e.form.user[24] = true;
+         e.form.Set(List::User, 24);
      },
      "", [](const Engine& e) { EXPECT_TRUE(IsSz(e.Get(User(24)), "")); }},
     {"MenuDelayCleared", [](Engine& e) { e.Sz(User(24), "400"); }, "",
      [](const Engine& e) { EXPECT_FALSE(e.Get(User(24))); }},
-    {"ServiceTimeoutEmptyBoxCreatesControlKey", [](Engine& e) { e.form.users[0] = true; }, "",
+    {"ServiceTimeoutEmptyBoxCreatesControlKey", [](Engine& e) { e.form.Set(List::Users, 0); }, "",
      [](const Engine& e) { EXPECT_TRUE(IsSz(e.Get(Users(0)), "")); }},
     {"ServiceTimeoutCleared", [](Engine& e) { e.Sz(Users(0), "20000"); }, "",
      [](const Engine& e) { EXPECT_FALSE(e.Get(Users(0))); }},
     {"MinAnimateSetStoresZero",
      [](Engine& e) {
          e.store.PutKey(StorePath(KeyId::WindowMetricsKey));
-         e.form.user[28] = true;
+         e.form.Set(List::User, 28);
      },
      "", [](const Engine& e) { EXPECT_TRUE(IsSz(e.Get(User(28)), "0")); }},
     {"MinAnimateCleared", [](Engine& e) { e.Sz(User(28), "1"); }, "",
@@ -220,10 +220,10 @@ const ApplyCase kApplyCases[] = {
     {"DesktopKeyMissingMarkSetStops",
      [](Engine& e) {
          e.Sz(KeyId::SystemPolicyKey, "MenuShowDelay", "keep");
-         e.form.user[23] = true;
-         e.form.user[24] = true;
-         e.form.user[25] = true;
-         e.form.users[0] = true;
+         e.form.Set(List::User, 23);
+         e.form.Set(List::User, 24);
+         e.form.Set(List::User, 25);
+         e.form.Set(List::Users, 0);
      },
      "Failed to set data for 'MenuShowDelay'",
      [](const Engine& e) {
@@ -236,8 +236,8 @@ const ApplyCase kApplyCases[] = {
     {"DesktopKeyMissingMarkClearGoesOn",
      [](Engine& e) {
          e.Sz(KeyId::SystemPolicyKey, "MenuShowDelay", "keep");
-         e.form.user[25] = true;
-         e.form.users[0] = true;
+         e.form.Set(List::User, 25);
+         e.form.Set(List::Users, 0);
      },
      "",
      [](const Engine& e) {
@@ -250,9 +250,9 @@ const ApplyCase kApplyCases[] = {
      [](Engine& e) {
          e.store.PutKey(StorePath(KeyId::DesktopKey));
          e.Sz(KeyId::SystemPolicyKey, "MinAnimate", "keep");
-         e.form.user[27] = true;
-         e.form.user[28] = true;
-         e.form.users[0] = true;
+         e.form.Set(List::User, 27);
+         e.form.Set(List::User, 28);
+         e.form.Set(List::Users, 0);
      },
      "Failed to set data for 'MinAnimate'",
      [](const Engine& e) {
@@ -265,8 +265,8 @@ const ApplyCase kApplyCases[] = {
      [](Engine& e) {
          e.store.PutKey(StorePath(KeyId::DesktopKey));
          e.Sz(KeyId::SystemPolicyKey, "MinAnimate", "keep");
-         e.form.users[0] = true;
-         e.form.serviceTimeout = "20000";
+         e.form.Set(List::Users, 0);
+         e.form.Text(Box::ServiceTimeout) = "20000";
      },
      "",
      [](const Engine& e) {
@@ -278,7 +278,7 @@ const ApplyCase kApplyCases[] = {
      [](Engine& e) {
          e.store.PutKey(StorePath(KeyId::SystemPolicyKey));
          e.store.DenyAccess(StorePath(KeyId::SystemPolicyKey));
-         e.form.user[16] = true;
+         e.form.Set(List::User, 16);
      },
      "Failed to set data for 'NoDispCPL'",
      [](const Engine& e) {
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Window, ApplyTable, ::testing::ValuesIn(kApplyCases),
 
 TEST(ApplySettings, OpensExactlyTheApplyingSequence) {
     Engine e;
-    e.form.user[15] = true;
+    e.form.Set(List::User, 15);
     e.store.SetCallLogging(true);
     e.Apply();
 
@@ -348,11 +348,10 @@ void ArrangeEverySettingChanged(Engine& e, std::size_t stopAt) {
         PutOld(e, kCatalogue[i]);
         if (i < stopAt) PutNew(e, kCatalogue[i]);
     }
-    e.form.user.fill(true);
-    e.form.users.fill(true);
-    e.form.driveLetters = "AC";
-    e.form.menuDelay = e.form.serviceTimeout = "new";
-    e.form.programs = {"new.exe"};
+    e.form.SetAll();
+    e.form.Text(Box::DriveLetters) = "AC";
+    e.form.Text(Box::MenuDelay) = e.form.Text(Box::ServiceTimeout) = "new";
+    e.form.state.programs = {"new.exe"};
 }
 
 class WriteFailsAt : public ::testing::TestWithParam<std::size_t> {};
@@ -379,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(EverySetting, WriteFailsAt, ::testing::Range<std::size_
 TEST(ApplySettings, ANonLetterAmongTheDriveLettersStopsAtThatSetting) {
     Engine e;
     ArrangeEverySettingChanged(e, 0);
-    e.form.driveLetters = "Aa";
+    e.form.Text(Box::DriveLetters) = "Aa";
     EXPECT_EQ(e.ApplyError(), "Range check error");
 
     Engine expected;
@@ -399,12 +398,12 @@ TEST(ApplySettings, OkWithNothingChangedShowsTheSameState) {
     e.Sz(User(28), "0");
     e.Sz(Users(0), "20000");
     e.Load();
-    const testing::FormState shown = e.form.State();
+    const FormState shown = e.form.state;
     const auto stored = e.store.Snapshot();
 
     e.Apply();
     e.Load();
-    EXPECT_EQ(e.form.State(), shown);
+    EXPECT_EQ(e.form.state, shown);
     EXPECT_EQ(e.store.Snapshot(), stored);
 }
 

@@ -28,10 +28,10 @@ class DecodeMask : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(DecodeMask, ShowsSortedLettersOnceAndKeepsFoundOrder) {
     FakeForm form;
-    form.driveLetters = "typed before a reload";
+    form.Text(Box::DriveLetters) = "typed before a reload";
     std::string found;
     DecodeDriveMask(GetParam().mask, found, form);
-    EXPECT_EQ(form.driveLetters, GetParam().shown);
+    EXPECT_EQ(form.Text(Box::DriveLetters), GetParam().shown);
     EXPECT_EQ(found, GetParam().found);
     EXPECT_EQ(form.driveLetterWrites, 1);
 }
@@ -55,19 +55,19 @@ TEST(DecodeMask, AppendsToWhatTheCallerLeft) {
     std::string found = "Q";
     DecodeDriveMask(5, found, form);
     EXPECT_EQ(found, "QCA");
-    EXPECT_EQ(form.driveLetters, "ACQ");
+    EXPECT_EQ(form.Text(Box::DriveLetters), "ACQ");
 }
 
 TEST(ShowDriveLetters, SortsACopyByByte) {
     FakeForm form;
     const std::string letters = "CBA";
     ShowDriveLetters(letters, form);
-    EXPECT_EQ(form.driveLetters, "ABC");
+    EXPECT_EQ(form.Text(Box::DriveLetters), "ABC");
     EXPECT_EQ(letters, "CBA");
     ShowDriveLetters("", form);
-    EXPECT_EQ(form.driveLetters, "");
+    EXPECT_EQ(form.Text(Box::DriveLetters), "");
     ShowDriveLetters("Q", form);
-    EXPECT_EQ(form.driveLetters, "Q");
+    EXPECT_EQ(form.Text(Box::DriveLetters), "Q");
 }
 
 struct EncodeCase {
@@ -111,7 +111,7 @@ TEST(DriveMask, EveryLetterMaskSurvivesARoundTrip) {
         FakeForm form;
         std::string found;
         DecodeDriveMask(mask, found, form);
-        ASSERT_EQ(EncodeDriveMask(form.driveLetters), mask);
+        ASSERT_EQ(EncodeDriveMask(form.Text(Box::DriveLetters)), mask);
         ASSERT_EQ(EncodeDriveMask(found), mask);
     }
     EXPECT_EQ(EncodeDriveMask(kAllLetters), (1 << kDriveLetterCount) - 1);

@@ -14,11 +14,13 @@
 namespace regtweak {
 namespace {
 
+using testing::Clear;
 using testing::Create;
 using testing::Engine;
-using testing::FormState;
 using testing::Open;
+using testing::Set;
 using testing::StorePath;
+using testing::Text;
 using testing::User;
 using testing::Users;
 
@@ -42,23 +44,22 @@ TEST_P(LoadTable, ShowsTheRegistry) {
     const auto& [c, before] = GetParam();
     Engine e;
     if (before == Before::AllSet) {
-        e.form.user.fill(true);
-        e.form.users.fill(true);
-        e.form.driveLetters = "QR";
-        e.form.serviceTimeout = "old timeout";
-        e.form.menuDelay = "old delay";
-        e.form.programs = {"left over"};
+        e.form.SetAll();
+        e.form.Text(Box::DriveLetters) = "QR";
+        e.form.Text(Box::ServiceTimeout) = "old timeout";
+        e.form.Text(Box::MenuDelay) = "old delay";
+        e.form.state.programs = {"left over"};
     }
     c.arrange(e);
-    FormState expected = e.form.State();
+    FormState expected = e.form.state;
     expected.programs.clear();
-    expected.caption = "Для пользователя \"tester\"";
     // A text setting without a value shows cleared; the rows that store one say what it shows instead.
-    expected.user[User(24).index] = expected.user[User(28).index] = expected.users[Users(0).index] = false;
+    for (const Setting& s : {User(24), User(28), Users(0)}) Clear(expected, s);
     c.expect(expected);
 
     e.Load();
-    EXPECT_EQ(e.form.State(), expected);
+    EXPECT_EQ(e.form.state, expected);
+    EXPECT_EQ(e.form.caption, "Для пользователя \"tester\"");
 }
 
 void Nothing(FormState&) {}
@@ -77,7 +78,7 @@ const LoadCase kLoadCases[] = {
      },
      [](FormState& f) {
          for (const Setting& s : kCatalogue)
-             if (s.kind == Kind::Flag) f.user[s.index] = true;
+             if (s.kind == Kind::Flag) Set(f, s);
      }},
     {"EveryFlagZero",
      [](Engine& e) {
@@ -86,9 +87,10 @@ const LoadCase kLoadCases[] = {
      },
      [](FormState& f) {
          for (const Setting& s : kCatalogue)
-             if (s.kind == Kind::Flag) f.user[s.index] = false;
+             if (s.kind == Kind::Flag) Clear(f, s);
      }},
-    {"FlagTwoClears", [](Engine& e) { e.Dword(User(17), 2); }, [](FormState& f) { f.user[17] = false; }},
+    {"FlagTwoClears", [](Engine& e) { e.Dword(User(17), 2); },
+     [](FormState& f) { Clear(f, List::User, 17); }},
     {"FlagAsTextOneIsKept", [](Engine& e) { e.Sz(User(0), "1"); }, Nothing},
     {"FlagLongerThanFourBytesIsKept",
      [](Engine& e) {
@@ -104,18 +106,18 @@ const LoadCase kLoadCases[] = {
 
     {"NoDrivesZero", [](Engine& e) { e.Dword(User(3), 0); },
      [](FormState& f) {
-         f.user[3] = true;
-         f.driveLetters = "";
+         Set(f, List::User, 3);
+         Text(f, Box::DriveLetters) = "";
      }},
     {"NoDrivesFive", [](Engine& e) { e.Dword(User(3), 5); },
      [](FormState& f) {
-         f.user[3] = true;
-         f.driveLetters = "AC";
+         Set(f, List::User, 3);
+         Text(f, Box::DriveLetters) = "AC";
      }},
     {"NoDrivesAllBits", [](Engine& e) { e.Dword(User(3), 0xFFFFFFFFu); },
      [](FormState& f) {
-         f.user[3] = true;
-         f.driveLetters = kAllLetters;
+         Set(f, List::User, 3);
+         Text(f, Box::DriveLetters) = kAllLetters;
      }},
     {"NoDrivesAsTextIsKept", [](Engine& e) { e.Sz(User(3), "5"); }, Nothing},
 
@@ -124,7 +126,7 @@ const LoadCase kLoadCases[] = {
          PutPrograms(e, {{"2", "C:\\b.exe"}, {"1", "D:\\Программы\\a.exe"}, {"x", ""}});
      },
      [](FormState& f) {
-         f.user[15] = true;
+         Set(f, List::User, 15);
          f.programs = {"C:\\b.exe", "D:\\Программы\\a.exe", ""};
      }},
     {"ProgramsSkipAnEntryThatIsNotText",
@@ -135,7 +137,7 @@ const LoadCase kLoadCases[] = {
          e.store.PutValue(StorePath(KeyId::RestrictRunKey), "4", kRegExpandSz, SzData("%SystemRoot%\\d.exe"));
      },
      [](FormState& f) {
-         f.user[15] = true;
+         Set(f, List::User, 15);
          f.programs = {"a.exe", "c.exe", "%SystemRoot%\\d.exe"};
      }},
     {"ProgramsSwitchZero",
@@ -143,14 +145,15 @@ const LoadCase kLoadCases[] = {
          PutPrograms(e, {{"1", "a.exe"}});
          e.Dword(User(15), 0);
      },
-     [](FormState& f) { f.user[15] = false; }},
-    {"ProgramsKeyMissing", [](Engine& e) { e.Dword(User(15), 1); }, [](FormState& f) { f.user[15] = true; }},
+     [](FormState& f) { Clear(f, List::User, 15); }},
+    {"ProgramsKeyMissing", [](Engine& e) { e.Dword(User(15), 1); },
+     [](FormState& f) { Set(f, List::User, 15); }},
     {"ProgramsKeyDenied",
      [](Engine& e) {
          PutPrograms(e, {{"1", "a.exe"}});
          e.store.DenyAccess(StorePath(KeyId::RestrictRunKey));
      },
-     [](FormState& f) { f.user[15] = true; }},
+     [](FormState& f) { Set(f, List::User, 15); }},
     {"ProgramsSwitchAsTextIsKept",
      [](Engine& e) {
          PutPrograms(e, {{"1", "a.exe"}});
@@ -160,40 +163,42 @@ const LoadCase kLoadCases[] = {
 
     {"MenuDelayText", [](Engine& e) { e.Sz(User(24), "400"); },
      [](FormState& f) {
-         f.user[24] = true;
-         f.menuDelay = "400";
+         Set(f, List::User, 24);
+         Text(f, Box::MenuDelay) = "400";
      }},
     {"MenuDelayEmptyText", [](Engine& e) { e.Sz(User(24), ""); },
      [](FormState& f) {
-         f.user[24] = true;
-         f.menuDelay = "";
+         Set(f, List::User, 24);
+         Text(f, Box::MenuDelay) = "";
      }},
     {"MenuDelayDwordSetsTheMarkOnly", [](Engine& e) { e.Dword(User(24), 400); },
-     [](FormState& f) { f.user[24] = true; }},
+     [](FormState& f) { Set(f, List::User, 24); }},
     {"MenuDelayMissing", [](Engine& e) { e.store.PutKey(StorePath(KeyId::DesktopKey)); },
-     [](FormState& f) { f.user[24] = false; }},
+     [](FormState& f) { Clear(f, List::User, 24); }},
     {"ServiceTimeoutText", [](Engine& e) { e.Sz(Users(0), "20000"); },
      [](FormState& f) {
-         f.users[0] = true;
-         f.serviceTimeout = "20000";
+         Set(f, List::Users, 0);
+         Text(f, Box::ServiceTimeout) = "20000";
      }},
     {"ServiceTimeoutMissing", [](Engine& e) { e.store.PutKey(StorePath(KeyId::ControlKey)); },
-     [](FormState& f) { f.users[0] = false; }},
+     [](FormState& f) { Clear(f, List::Users, 0); }},
 
-    {"MinAnimateZeroSets", [](Engine& e) { e.Sz(User(28), "0"); }, [](FormState& f) { f.user[28] = true; }},
-    {"MinAnimateOneClears", [](Engine& e) { e.Sz(User(28), "1"); }, [](FormState& f) { f.user[28] = false; }},
+    {"MinAnimateZeroSets", [](Engine& e) { e.Sz(User(28), "0"); },
+     [](FormState& f) { Set(f, List::User, 28); }},
+    {"MinAnimateOneClears", [](Engine& e) { e.Sz(User(28), "1"); },
+     [](FormState& f) { Clear(f, List::User, 28); }},
     {"MinAnimateBlankZeroClears", [](Engine& e) { e.Sz(User(28), " 0"); },
-     [](FormState& f) { f.user[28] = false; }},
+     [](FormState& f) { Clear(f, List::User, 28); }},
     {"MinAnimateZeroZeroClears", [](Engine& e) { e.Sz(User(28), "00"); },
-     [](FormState& f) { f.user[28] = false; }},
+     [](FormState& f) { Clear(f, List::User, 28); }},
     {"MinAnimateMissingClears", [](Engine& e) { e.store.PutKey(StorePath(KeyId::WindowMetricsKey)); },
-     [](FormState& f) { f.user[28] = false; }},
+     [](FormState& f) { Clear(f, List::User, 28); }},
     {"MinAnimateDwordIsKept",
      [](Engine& e) {
          e.Dword(User(28), 0);
-         e.form.user[28] = true;
+         e.form.Set(List::User, 28);
      },
-     [](FormState& f) { f.user[28] = true; }},
+     [](FormState& f) { Set(f, List::User, 28); }},
 
     // A key that cannot be opened: its settings read as absent, whatever the key left current holds.
     {"SystemKeyMissingReadsNothingFromTheKeyBefore",
@@ -205,7 +210,7 @@ const LoadCase kLoadCases[] = {
          e.Dword(KeyId::NetworkPolicyKey, "NoDispCPL", 0);
      },
      [](FormState& f) {
-         f.user[15] = true;
+         Set(f, List::User, 15);
          f.programs = {"a.exe"};
      }},
     {"SystemKeyDenied",
@@ -244,21 +249,21 @@ const LoadCase kLoadCases[] = {
      Nothing},
     {"DesktopKeyMissingClearsMenuDelay",
      [](Engine& e) { e.Sz(KeyId::SystemPolicyKey, "MenuShowDelay", "400"); },
-     [](FormState& f) { f.user[24] = false; }},
+     [](FormState& f) { Clear(f, List::User, 24); }},
     {"DesktopKeyDeniedClearsMenuDelay",
      [](Engine& e) {
          e.Sz(User(24), "400");
          e.store.DenyAccess(StorePath(KeyId::DesktopKey));
      },
-     [](FormState& f) { f.user[24] = false; }},
+     [](FormState& f) { Clear(f, List::User, 24); }},
     {"WindowMetricsKeyMissingClearsMinAnimate",
      [](Engine& e) {
          e.store.PutKey(StorePath(KeyId::DesktopKey));
          e.Sz(KeyId::SystemPolicyKey, "MinAnimate", "0");
      },
      [](FormState& f) {
-         f.user[24] = false;
-         f.user[28] = false;
+         Clear(f, List::User, 24);
+         Clear(f, List::User, 28);
      }},
     {"WindowMetricsKeyDeniedClearsMinAnimate",
      [](Engine& e) {
@@ -267,15 +272,15 @@ const LoadCase kLoadCases[] = {
          e.store.DenyAccess(StorePath(KeyId::WindowMetricsKey));
      },
      [](FormState& f) {
-         f.user[24] = false;
-         f.user[28] = false;
+         Clear(f, List::User, 24);
+         Clear(f, List::User, 28);
      }},
     {"ControlKeyDeniedClearsServiceTimeout",
      [](Engine& e) {
          e.Sz(Users(0), "20000");
          e.store.DenyAccess(StorePath(KeyId::ControlKey));
      },
-     [](FormState& f) { f.users[0] = false; }},
+     [](FormState& f) { Clear(f, List::Users, 0); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Registry, LoadTable,
@@ -333,7 +338,7 @@ TEST(LoadSettings, ASecondLoadDoesNotDoubleTheList) {
     PutPrograms(e, {{"1", "a.exe"}, {"2", "b.exe"}});
     e.Load();
     e.Load();
-    EXPECT_EQ(e.form.programs, (std::vector<std::string>{"a.exe", "b.exe"}));
+    EXPECT_EQ(e.form.state.programs, (std::vector<std::string>{"a.exe", "b.exe"}));
 }
 
 TEST(LoadSettings, AFailingSettingKeepsWhatItDidAndLoadingGoesOn) {
@@ -342,9 +347,9 @@ TEST(LoadSettings, AFailingSettingKeepsWhatItDidAndLoadingGoesOn) {
     e.Dword(User(16), 1);
     e.form.programCapacity = 1;
     e.Load();
-    EXPECT_TRUE(e.form.user[15]);
-    EXPECT_EQ(e.form.programs, std::vector<std::string>{"a.exe"});
-    EXPECT_TRUE(e.form.user[16]);
+    EXPECT_TRUE(e.form.IsChecked(List::User, 15));
+    EXPECT_EQ(e.form.state.programs, std::vector<std::string>{"a.exe"});
+    EXPECT_TRUE(e.form.IsChecked(List::User, 16));
 }
 
 TEST(LoadSettings, DecodingReplacesTheFoundLettersAndShowsThemOnce) {

@@ -47,18 +47,18 @@ TEST_F(OtherUser, LoadingShowsTheOtherUsersSettingsAndOkWritesNothingUnderTheRun
     const std::vector<std::string> runningUser = LinesUnder(store, "HKCU");
     {
         SettingsRegistry loaded = LoadSettings(form, store, "other", driveLetters);
-        EXPECT_TRUE(form.Mark(User(0)));   // NoClose
-        EXPECT_FALSE(form.Mark(User(9)));  // NoRun: the running user's, not this one's
-        EXPECT_TRUE(form.Mark(User(3)));
-        EXPECT_EQ(form.driveLetters, "CD");
-        EXPECT_EQ(form.menuDelay, "250");
+        EXPECT_TRUE(form.IsChecked(User(0)));   // NoClose
+        EXPECT_FALSE(form.IsChecked(User(9)));  // NoRun: the running user's, not this one's
+        EXPECT_TRUE(form.IsChecked(User(3)));
+        EXPECT_EQ(form.Text(Box::DriveLetters), "CD");
+        EXPECT_EQ(form.Text(Box::MenuDelay), "250");
 
-        form.Mark(User(0)) = false;
-        form.Mark(User(9)) = true;
-        form.Mark(User(15)) = true;
-        form.programs = {"C:\\kiosk.exe"};
-        form.Mark(Users(0)) = true;
-        form.serviceTimeout = "5000";
+        form.Clear(User(0));
+        form.Set(User(9));
+        form.Set(User(15));
+        form.state.programs = {"C:\\kiosk.exe"};
+        form.Set(Users(0));
+        form.Text(Box::ServiceTimeout) = "5000";
         ApplySettings(form, loaded);
     }
     EXPECT_EQ(LinesUnder(store, "HKCU"), runningUser);

@@ -513,7 +513,7 @@ namespace {
 
 std::vector<ChosenSetting> WindowWithNoClose() {
     FakeForm form;
-    form.user[0] = true;
+    form.Set(List::User, 0);
     return ChooseAllSettings(form);
 }
 

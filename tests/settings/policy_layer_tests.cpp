@@ -1,7 +1,7 @@
-// What the pane says of the other local policies: policy files planted in a fake machine, the group
-// membership answered by the fake as Windows' NetUserGetLocalGroups would (LG_INCLUDE_INDIRECT: an
-// administrator through a nested group is an administrator), each case read and then asked for one
-// setting's note. The expected texts are written out here, never taken from the program's tables.
+// What the pane and the accessible description say of the other local policies: policy files planted in
+// a fake machine, the account's membership of the Administrators group given as its look-up would
+// answer, each case read and then asked for one setting's note. The expected texts are written out
+// here, never taken from the program's tables.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +9,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "settings/documented_versions.h"
+#include "settings/layer_note.h"
 #include "settings/policy_layers.h"
+#include "tests/support/planted_policy_machine.h"
 #include "tests/support/policy_bytes.h"
 
 namespace regtweak {
@@ -45,56 +48,21 @@ Bytes MenuDelay(std::u16string_view ms) {
     return PolFile({{u"Control Panel\\Desktop", u"MenuShowDelay", kSz, Sz(ms)}});
 }
 
-// The local groups Windows lists for the account with LG_INCLUDE_INDIRECT.
-enum class Membership {
-    Administrator,        // Administrators and Users directly
-    NestedAdministrator,  // Users and a group of its own, which is itself a member of Administrators
-    NonAdministrator,     // Users and a group of its own
-    Unknown,              // the look-up fails
-};
-
-class FakeMachine final : public LayerMachine {
-public:
-    std::map<std::string, Bytes> files;
-    Membership membership = Membership::NonAdministrator;
-    bool appliesPolicies = true;
-    std::vector<AccountPolicy> accounts;
-
-    std::string SystemFolder() override { return kSystem32; }
-    bool AppliesLocalPolicies() override { return appliesPolicies; }
-    bool HasMultipleLocalPolicies() override { return true; }
-    std::vector<std::string> LocalGroupsOf(const std::string&, const std::string&) override {
-        switch (membership) {
-            case Membership::Administrator:
-                return {"S-1-5-32-544", "S-1-5-32-545"};
-            case Membership::NestedAdministrator:
-                return {"S-1-5-32-545", "S-1-5-21-1-2-3-1010", "S-1-5-32-544"};
-            case Membership::NonAdministrator:
-                return {"S-1-5-32-545", "S-1-5-21-1-2-3-1010"};
-            case Membership::Unknown:
-                break;
-        }
-        throw std::runtime_error("Пользователь не найден.");
-    }
-    std::vector<AccountPolicy> AccountPolicies() override { return accounts; }
-    std::optional<Bytes> ReadFile(const std::string& path) override {
-        const auto found = files.find(path);
-        if (found == files.end()) return std::nullopt;
-        return found->second;
-    }
-};
+using Answer = MembershipAnswer::State;
+using FakeMachine = testing::PlantedPolicyMachine;
 
 struct NoteCase {
     const char* name;
     LayerSubject subject;
     std::map<std::string, Bytes> files;
-    Membership membership;
+    MembershipAnswer membership;
     // The window: the setting asked about, and its mark and box there.
     List list;
     int index;
     CheckMark windowMark;
     std::string windowBox;
-    std::string expected;
+    std::string pane;  // the pane's lines, one per line
+    std::string more;  // the accessible description's further lines before the rule, one per line
 };
 
 LayerSubject Policy(LocalPolicyKind kind) {
@@ -104,192 +72,289 @@ LayerSubject Policy(LocalPolicyKind kind) {
 const LayerSubject kPerson{LayerSubject::Kind::Person, LocalPolicyKind::AllUsers, kIvanSid, "PC\\ivan"};
 const LayerSubject kDefault{LayerSubject::Kind::DefaultProfile, LocalPolicyKind::AllUsers, "", ""};
 
-const std::string kPolicyClosing =
-    "Клиент групповой политики применяет их вместе с этой при каждом обновлении политики и входе в систему; "
-    "где параметр задают несколько политик, действует применённая последней: сначала \"Все пользователи\", "
-    "затем \"Администраторы\" или \"Не администраторы\", затем политика учётной записи.";
+const MembershipAnswer kAdministrator{Answer::Administrator, ""};
+const MembershipAnswer kNonAdministrator{Answer::NotAdministrator, ""};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
 
 class LayerNotes : public ::testing::TestWithParam<NoteCase> {};
 
-TEST_P(LayerNotes, SayWhatTheOtherPoliciesSet) {
+TEST_P(LayerNotes, SayTheOutcomeInOneLineAndTheLayersToScreenReaders) {
     const NoteCase& c = GetParam();
     FakeMachine machine;
     machine.files = c.files;
-    machine.membership = c.membership;
     machine.accounts = {{kIvanSid, "ivan"}};
-    const PolicyLayers layers = ReadPolicyLayers(c.subject, machine);
+    const PolicyLayers layers = ReadPolicyLayers(c.subject, machine, c.membership);
     StateForm window;
     window.SetMark(c.list, c.index, c.windowMark);
     if (c.list == List::User && c.index == 24) window.SetBoxText(Box::MenuDelay, c.windowBox);
     if (c.list == List::Users) window.SetBoxText(Box::ServiceTimeout, c.windowBox);
-    EXPECT_EQ(LayerNote(layers, c.list, c.index, window), c.expected);
+    LayerNote note = SayLayers(layers, c.list, c.index, window);
+    EXPECT_EQ(Lines(note.pane), c.pane);
+    if (c.pane.empty()) {
+        EXPECT_TRUE(note.more.empty()) << Lines(note.more);
+        return;
+    }
+    // The rule closes every note that says something; its words are checked once, below.
+    ASSERT_FALSE(note.more.empty());
+    EXPECT_EQ(note.more.back(), kLayersRule);
+    note.more.pop_back();
+    EXPECT_EQ(Lines(note.more), c.more);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Planted, LayerNotes,
     ::testing::Values(
-        NoteCase{"NonAdministratorsPolicyNamesTheComputerPolicyBelow",
+        NoteCase{"NonAdministratorsPolicyGetsTheComputerPolicyBelow",
                  Policy(LocalPolicyKind::NonAdministrators),
                  {{kComputer, NoRunOn()}},
-                 Membership::NonAdministrator,
+                 kNonAdministrator,
                  List::User,
                  9,
                  CheckMark::Mixed,
                  "",
-                 "Локальная политика \"Все пользователи\": включено\r\n" + kPolicyClosing},
+                 "Итог для не администраторов: включено (\"Все пользователи\")\n",
+                 "Локальная политика \"Все пользователи\": включено\n"},
+        NoteCase{"NonAdministratorsPolicyOverridesTheComputerPolicy",
+                 Policy(LocalPolicyKind::NonAdministrators),
+                 {{kComputer, NoRunOn()}},
+                 kNonAdministrator,
+                 List::User,
+                 9,
+                 CheckMark::Cleared,
+                 "",
+                 "Итог для не администраторов: отключено — эта политика перекрывает \"Все пользователи\"\n",
+                 "Локальная политика \"Все пользователи\": включено\n"},
         NoteCase{"AllUsersPolicyNamesThePoliciesThatOverrideIt",
                  Policy(LocalPolicyKind::AllUsers),
                  {{kNonAdmins, NoRunOff()}, {kIvan, NoRunOn()}, {kComputer, NoRunOn()}},
-                 Membership::NonAdministrator,
+                 kNonAdministrator,
                  List::User,
                  9,
                  CheckMark::Checked,
                  "",
+                 "Итог: эту политику перекрывают: для не администраторов — отключено, для пользователя "
+                 "\"ivan\" — включено\n",
                  "Локальная политика \"Не администраторы\": отключено — перекрывает эту политику для не "
-                 "администраторов\r\nЛокальная политика \"ivan\": включено — перекрывает эту политику для "
-                 "пользователя \"ivan\"\r\n" +
-                     kPolicyClosing},
-        NoteCase{"AccountPolicyOfAnAdministratorNamesTheAdministratorsPolicy",
+                 "администраторов\nЛокальная политика \"ivan\": включено — перекрывает эту политику для "
+                 "пользователя \"ivan\"\n"},
+        NoteCase{"AccountPolicyOfAnAdministratorGetsTheAdministratorsPolicy",
                  Policy(LocalPolicyKind::Account),
                  {{kAdmins, NoRunOff()}, {kNonAdmins, NoRunOn()}},
-                 Membership::Administrator,
+                 kAdministrator,
                  List::User,
                  9,
                  CheckMark::Mixed,
                  "",
-                 "Локальная политика \"Администраторы\": отключено\r\n" + kPolicyClosing},
-        NoteCase{
-            "AdministratorsRegistryTakesTheAdministratorsPolicyThatDiffers",
-            kPerson,
-            {{kComputer, NoRunOn()}, {kAdmins, NoRunOff()}, {kNonAdmins, NoRunOn()}},
-            Membership::Administrator,
-            List::User,
-            9,
-            CheckMark::Checked,
-            "",
-            "Локальная политика \"Все пользователи\": включено\r\nЛокальная политика \"Администраторы\": "
-            "отключено\r\nКлиент групповой политики при следующем обновлении политики или входе в систему "
-            "вернёт этому параметру состояние из политики \"Администраторы\" (отключено), поэтому "
-            "изменение здесь не сохранится."},
-        NoteCase{
-            "AdministratorThroughANestedGroupTakesTheAdministratorsPolicy",
-            kPerson,
-            {{kAdmins, NoRunOff()}, {kNonAdmins, NoRunOn()}},
-            Membership::NestedAdministrator,
-            List::User,
-            9,
-            CheckMark::Cleared,
-            "",
-            "Локальная политика \"Администраторы\": отключено\r\nКлиент групповой политики восстанавливает "
-            "это состояние из политики \"Администраторы\" при каждом обновлении политики и входе в систему."},
+                 "Итог для \"ivan\": отключено (\"Администраторы\")\n",
+                 "Локальная политика \"Администраторы\": отключено\n"},
+        NoteCase{"AdministratorsRegistryTakesTheAdministratorsPolicyThatDiffers",
+                 kPerson,
+                 {{kComputer, NoRunOn()}, {kAdmins, NoRunOff()}, {kNonAdmins, NoRunOn()}},
+                 kAdministrator,
+                 List::User,
+                 9,
+                 CheckMark::Checked,
+                 "",
+                 "Итог для \"PC\\ivan\": отключено (\"Администраторы\") — изменение здесь временно\n",
+                 "Локальная политика \"Все пользователи\": включено\nЛокальная политика \"Администраторы\": "
+                 "отключено\n"},
+        NoteCase{"AdministratorsRegistryHoldingTheAdministratorsState",
+                 kPerson,
+                 {{kAdmins, NoRunOff()}, {kNonAdmins, NoRunOn()}},
+                 kAdministrator,
+                 List::User,
+                 9,
+                 CheckMark::Cleared,
+                 "",
+                 "Итог для \"PC\\ivan\": отключено (\"Администраторы\")\n",
+                 "Локальная политика \"Администраторы\": отключено\n"},
         NoteCase{
             "NonAdministratorsRegistryHoldingThePolicysValue",
             kPerson,
             {{kComputer, MenuDelay(u"200")}, {kNonAdmins, MenuDelay(u"100")}, {kAdmins, MenuDelay(u"5")}},
-            Membership::NonAdministrator,
+            kNonAdministrator,
             List::User,
             24,
             CheckMark::Checked,
             "100",
-            "Локальная политика \"Все пользователи\": включено, значение 200\r\nЛокальная политика \"Не "
-            "администраторы\": включено, значение 100\r\nКлиент групповой политики восстанавливает это "
-            "состояние из политики \"Не администраторы\" при каждом обновлении политики и входе в систему."},
+            "Итог для \"PC\\ivan\": значение 100 (\"Не администраторы\")\n",
+            "Локальная политика \"Все пользователи\": значение 200\nЛокальная политика \"Не "
+            "администраторы\": значение 100\n"},
         NoteCase{"PersonsOwnAccountPolicyComesLast",
                  kPerson,
                  {{kIvan, NoRunOn()}},
-                 Membership::NonAdministrator,
+                 kNonAdministrator,
                  List::User,
                  9,
                  CheckMark::Cleared,
                  "",
-                 "Локальная политика \"PC\\ivan\": включено\r\nКлиент групповой политики при следующем "
-                 "обновлении политики или входе в систему вернёт этому параметру состояние из политики "
-                 "\"PC\\ivan\" (включено), поэтому изменение здесь не сохранится."},
+                 "Итог для \"PC\\ivan\": включено (\"PC\\ivan\") — изменение здесь временно\n",
+                 "Локальная политика \"PC\\ivan\": включено\n"},
         NoteCase{"MembershipUnknownKeepsTheGroupPoliciesOutAndSaysSo",
                  kPerson,
                  {{kNonAdmins, NoRunOn()}},
-                 Membership::Unknown,
+                 {Answer::Unknown, "Пользователь не найден."},
                  List::User,
                  9,
                  CheckMark::Cleared,
                  "",
-                 "Не удалось узнать, входит ли \"PC\\ivan\" в группу администраторов, поэтому политики "
-                 "\"Администраторы\" и \"Не администраторы\" не учтены: Пользователь не найден."},
+                 "Итог неполон: неизвестно, администратор ли \"PC\\ivan\", политики групп не учтены\n",
+                 "Не удалось узнать, входит ли \"PC\\ivan\" в группу администраторов: Пользователь не "
+                 "найден.\n"},
+        NoteCase{"MembershipStillAskedIsSaid",
+                 kPerson,
+                 {{kAdmins, NoRunOn()}},
+                 {Answer::Asking, ""},
+                 List::User,
+                 9,
+                 CheckMark::Cleared,
+                 "",
+                 "Итог уточняется: выясняется, администратор ли \"PC\\ivan\"\n",
+                 ""},
         NoteCase{"MembershipUnknownWithoutGroupPoliciesSaysNothing",
                  kPerson,
                  {{kComputer, Bytes{}}},
-                 Membership::Unknown,
+                 {Answer::Unknown, "Пользователь не найден."},
                  List::User,
                  9,
                  CheckMark::Cleared,
                  "",
+                 "",
                  ""},
-        NoteCase{
-            "MachineWideSettingOfARegistryComesFromTheComputerPolicy",
-            kPerson,
-            {{kComputerMachine, PolFile({{u"SYSTEM\\CurrentControlSet\\Control", u"WaitToKillServiceTimeout",
-                                          kSz, Sz(u"5000")}})}},
-            Membership::NonAdministrator,
-            List::Users,
-            0,
-            CheckMark::Cleared,
-            "",
-            "Локальная политика \"Все пользователи\": включено, значение 5000\r\nКлиент групповой политики "
-            "при следующем обновлении политики или входе в систему вернёт этому параметру состояние из "
-            "политики \"Все пользователи\" (включено, значение 5000), поэтому изменение здесь не "
-            "сохранится."},
+        NoteCase{"MachineWideSettingOfARegistryComesFromTheComputerPolicy",
+                 kPerson,
+                 {{kComputerMachine, PolFile({{u"SYSTEM\\CurrentControlSet\\Control",
+                                               u"WaitToKillServiceTimeout", kSz, Sz(u"5000")}})}},
+                 {Answer::Unknown, "Пользователь не найден."},
+                 List::Users,
+                 0,
+                 CheckMark::Cleared,
+                 "",
+                 "Итог: значение 5000 (\"Все пользователи\") — изменение здесь временно\n",
+                 "Локальная политика \"Все пользователи\": значение 5000\n"},
         NoteCase{"MachineWideSettingOfAPolicyHasNoOtherLayer",
                  Policy(LocalPolicyKind::NonAdministrators),
                  {{kComputerMachine, PolFile({{u"SYSTEM\\CurrentControlSet\\Control",
                                                u"WaitToKillServiceTimeout", kSz, Sz(u"5000")}})}},
-                 Membership::NonAdministrator,
+                 kNonAdministrator,
                  List::Users,
                  0,
                  CheckMark::Mixed,
                  "",
+                 "",
                  ""},
-        NoteCase{
-            "DefaultProfileTakesTheNonAdministratorsPolicy",
-            kDefault,
-            {{kNonAdmins, NoRunOn()}, {kAdmins, NoRunOff()}},
-            Membership::Administrator,
-            List::User,
-            9,
-            CheckMark::Cleared,
-            "",
-            "Локальная политика \"Не администраторы\": включено\r\nКогда новый пользователь войдёт в "
-            "систему, клиент групповой политики установит этому параметру состояние из политики \"Не "
-            "администраторы\" (включено), поэтому изменение здесь на новых пользователей не подействует."},
+        NoteCase{"DefaultProfileTakesTheNonAdministratorsPolicy",
+                 kDefault,
+                 {{kNonAdmins, NoRunOn()}, {kAdmins, NoRunOff()}},
+                 {Answer::Asking, ""},
+                 List::User,
+                 9,
+                 CheckMark::Cleared,
+                 "",
+                 "Итог для новых пользователей: включено (\"Не администраторы\") — изменение здесь на них не "
+                 "подействует\n",
+                 "Локальная политика \"Не администраторы\": включено\n"},
         NoteCase{"DamagedFileOfAnotherLayerIsNamedForEverySetting",
                  Policy(LocalPolicyKind::AllUsers),
                  {{kAdmins, Bytes{'P', 'R', 'e', 'x', 1, 0, 0, 0}}},
-                 Membership::NonAdministrator,
+                 kNonAdministrator,
                  List::User,
                  2,
                  CheckMark::Mixed,
                  "",
+                 "Итог неизвестен: не прочитана политика \"Администраторы\" — откройте её, чтобы увидеть "
+                 "причину\n",
                  "Локальная политика \"Администраторы\" не прочитана: Файл "
                  "\"C:\\Windows\\System32\\GroupPolicyUsers\\S-1-5-32-544\\User\\Registry.pol\" не является "
                  "файлом политики: чтение остановлено на байте 0 (в начале нет подписи PReg). Файл оставлен "
-                 "без изменений."},
+                 "без изменений.\n"},
         NoteCase{"NothingSetSaysNothing",
                  kPerson,
                  {{kComputer, NoRunOn()}, {kAdmins, NoRunOff()}},
-                 Membership::NonAdministrator,
+                 kNonAdministrator,
                  List::User,
                  2,
                  CheckMark::Checked,
                  "",
+                 "",
                  ""}),
     [](const ::testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
+
+TEST(LayerNotes, TheRuleSaysTheOrderAndWhenTheClientApplies) {
+    EXPECT_EQ(
+        kLayersRule,
+        "Клиент групповой политики применяет локальные политики по очереди: \"Все пользователи\", затем "
+        "\"Администраторы\" или \"Не администраторы\", затем политику учётной записи; где параметр "
+        "задают несколько, действует последняя. Политики пользователя применяются при входе в систему "
+        "(при быстром входе — иногда лишь со второго входа), политики компьютера — при его запуске; "
+        "затем примерно каждые 90 минут, но параметры реестра — только если какая-нибудь политика "
+        "изменилась, если обработка политики реестра не настроена на применение и неизменившихся "
+        "политик.");
+}
+
+TEST(LayerNotes, OnlyAPersonAndAnAccountsPolicyNeedTheMembership) {
+    EXPECT_TRUE(NeedsMembership(kPerson));
+    EXPECT_TRUE(NeedsMembership(Policy(LocalPolicyKind::Account)));
+    EXPECT_FALSE(NeedsMembership(Policy(LocalPolicyKind::NonAdministrators)));
+    EXPECT_FALSE(NeedsMembership(Policy(LocalPolicyKind::AllUsers)));
+    EXPECT_FALSE(NeedsMembership(kDefault));
+}
 
 TEST(LayerNotes, EditionWithoutGroupPolicyReadsNoLayer) {
     FakeMachine machine;
     machine.files = {{kComputer, NoRunOn()}};
-    machine.appliesPolicies = false;
-    const PolicyLayers layers = ReadPolicyLayers(kPerson, machine);
+    machine.productType = 0x65;  // PRODUCT_CORE: Windows Home
+    const PolicyLayers layers = ReadPolicyLayers(kPerson, machine, kNonAdministrator);
     EXPECT_TRUE(layers.layers.empty());
-    EXPECT_EQ(LayerNote(layers, List::User, 9, StateForm{}), "");
+    EXPECT_TRUE(SayLayers(layers, List::User, 9, StateForm{}).pane.empty());
+}
+
+// (version, setting) -> the line: Microsoft's "Changes to Group Policy settings for Windows 10 Start"
+// lists NoFavoritesMenu and NoRecentDocsMenu as deprecated in Windows 8 (6.2), NoRun and NoSetFolders in
+// Windows 10; nothing is said of a setting it states nothing against.
+struct VersionCase {
+    const char* name;
+    WindowsVersion version;
+    int index;  // in the per-user list
+    bool said;
+};
+
+class VersionNotes : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionNotes, SayOnlyWhatMicrosoftDocuments) {
+    const VersionCase& c = GetParam();
+    const std::string_view line = "В этой версии Windows параметр не действует (документация Microsoft)";
+    EXPECT_EQ(VersionNote(List::User, c.index, c.version), c.said ? line : std::string_view());
+    const Setting& setting = kCatalogue[CatalogueIndexOf(List::User, c.index)];
+    EXPECT_EQ(IneffectiveSettingWarning(setting, c.version).empty(), !c.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documented, VersionNotes,
+    ::testing::Values(VersionCase{"RunOnWindows7Works", {6, 1, 7601}, 9, false},
+                      VersionCase{"RunOnWindows81Works", {6, 3, 9600}, 9, false},
+                      VersionCase{"RunOnWindows10IsSaid", {10, 0, 10240}, 9, true},
+                      VersionCase{"RunOnWindows11IsSaid", {10, 0, 22631}, 9, true},
+                      VersionCase{"SettingsFoldersOnWindows10IsSaid", {10, 0, 19045}, 11, true},
+                      VersionCase{"SettingsFoldersOnWindows81Works", {6, 3, 9600}, 11, false},
+                      VersionCase{"FavoritesOnWindows7Works", {6, 1, 7601}, 4, false},
+                      VersionCase{"FavoritesOnWindows8IsSaid", {6, 2, 9200}, 4, true},
+                      VersionCase{"RecentDocumentsOnWindows81IsSaid", {6, 3, 9600}, 8, true},
+                      VersionCase{"DesktopWithoutAStatementSaysNothing", {10, 0, 22631}, 2, false},
+                      VersionCase{"FindWithoutAStatementSaysNothing", {10, 0, 22631}, 6, false}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+TEST(VersionNotes, ARunWithoutAWindowNamesTheSetting) {
+    const Setting& run = kCatalogue[CatalogueIndexOf(List::User, 9)];
+    EXPECT_EQ(
+        IneffectiveSettingWarning(run, {10, 0, 22631}),
+        "Параметр \"Удаление команды \"Выполнить\" из меню \"Пуск\" (Windows 9x и NT)\" записан, но в этой "
+        "версии Windows он не действует (документация Microsoft).");
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace regtweak {
 namespace {
 
 using testing::Engine;
-using testing::FormState;
 using testing::StorePath;
 
 constexpr int kIterations = 3000;
@@ -138,7 +137,7 @@ TEST(SettingsProperty, OkChangesOnlyTheSettingsAndLoadsBackWhatTheWindowShowed) 
                                           << ::testing::PrintToString(before));
 
         e.Load();
-        const FormState shown = e.form.State();
+        const FormState shown = e.form.state;
         const std::string error = e.ApplyError();
         // Only a key that refuses access can stop OK here, and then with a registry message.
         if (!error.empty()) {
@@ -149,7 +148,7 @@ TEST(SettingsProperty, OkChangesOnlyTheSettingsAndLoadsBackWhatTheWindowShowed) 
 
         ++applied;
         e.Load();
-        EXPECT_EQ(e.form.State(), shown);
+        EXPECT_EQ(e.form.state, shown);
     }
     // The states must mostly be ones OK can write, or the second half proves little.
     EXPECT_GT(applied, kIterations * 3 / 4);

@@ -7,11 +7,30 @@
 #include <array>
 #include <memory>
 
+#include "platform/files/file_contents.h"
+#include "platform/policy/local_policies.h"
+#include "platform/profiles/user_profiles.h"
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
 
 namespace regtweak {
 namespace {
+
+// A FindFirstFileW search, closed with FindClose; INVALID_HANDLE_VALUE is no search.
+class FolderSearch {
+public:
+    explicit FolderSearch(HANDLE search) noexcept : search_(search) {}
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
+    ~FolderSearch() {
+        if (search_ != INVALID_HANDLE_VALUE) FindClose(search_);
+    }
+    HANDLE get() const noexcept { return search_; }
+    explicit operator bool() const noexcept { return search_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE search_;
+};
 
 // A workgroup computer's primary domain has no SID.
 bool IsDomainMember() {
@@ -54,6 +73,29 @@ public:
         IsWow64Process(GetCurrentProcess(), &wow64);
         return Narrow(std::wstring_view(folder.data(), length)) + (wow64 ? "\\Sysnative" : "\\System32");
 #endif
+    }
+    std::vector<AccountPolicy> AccountPolicies() override {
+        const std::wstring pattern = Widen(SystemFolder() + "\\GroupPolicyUsers\\*");
+        WIN32_FIND_DATAW found{};
+        FolderSearch search(FindFirstFileW(pattern.c_str(), &found));
+        std::vector<AccountPolicy> accounts;
+        if (!search) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return accounts;
+            ThrowSystemError(error);
+        }
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
+            const std::string sid = Narrow(found.cFileName);
+            if (sid.rfind("S-1-", 0) != 0 || sid == kAdministratorsSid || sid == kUsersSid) continue;
+            std::string name = AccountNameOf(sid, false);
+            if (name.empty()) name = sid;
+            accounts.push_back({sid, std::move(name)});
+        } while (FindNextFileW(search.get(), &found));
+        return accounts;
+    }
+    std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) override {
+        return ReadFileIfPresent(path);
     }
     bool LocalPoliciesTurnedOff() override {
         DWORD value = 0;
