@@ -18,7 +18,8 @@ namespace {
 
 bool IsPolicy(UserTarget::Kind kind) {
     return kind == UserTarget::Kind::PolicyAllUsers || kind == UserTarget::Kind::PolicyNonAdministrators ||
-           kind == UserTarget::Kind::PolicyAdministrators || kind == UserTarget::Kind::PolicyAccount;
+           kind == UserTarget::Kind::PolicyAdministrators || kind == UserTarget::Kind::PolicyAccount ||
+           kind == UserTarget::Kind::DomainPolicy;
 }
 
 // The target as the command line names it.
@@ -38,6 +39,8 @@ std::string TargetOption(const UserTarget& target) {
             return "/policy:admins";
         case UserTarget::Kind::PolicyAccount:
             return "/policy:" + target.account;
+        case UserTarget::Kind::DomainPolicy:
+            return "/gpo:" + target.account;
     }
     return {};
 }

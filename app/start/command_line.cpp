@@ -86,6 +86,7 @@ ReadOption Read(const std::string& arg) {
 UserTarget TargetOf(const CommandOption& option, const std::string& value) {
     if (option.name == "defaultprofile") return {UserTarget::Kind::DefaultProfile, {}};
     if (option.name == "user") return {UserTarget::Kind::Account, value};
+    if (option.name == "gpo") return {UserTarget::Kind::DomainPolicy, value};
     for (const LocalPolicy& policy : kLocalPolicies) {
         if (!EqualAsciiNoCase(value, policy.option)) continue;
         switch (policy.kind) {
@@ -130,6 +131,10 @@ ParsedCommandLine ParseStartRequest(std::span<const std::string> args) {
     std::string targetArg;
     std::string actionArg;
     std::string logArg;
+    std::string domainArg;
+    std::string serverArg;
+    std::string domain;
+    std::string server;
     bool logsTwice = false;
     for (const std::string& arg : args) {
         ReadOption read = Read(arg);
@@ -159,6 +164,13 @@ ParsedCommandLine ParseStartRequest(std::span<const std::string> args) {
                 if (logArg.empty()) request.log = read.value;
                 logsTwice = logsTwice || !logArg.empty();
                 break;
+            case OptionRole::Domain: {
+                const bool isDomain = read.option->name == "domain";
+                seen = isDomain ? &domainArg : &serverArg;
+                twice = "Параметр /" + std::string(read.option->name) + " указан дважды: ";
+                if (seen->empty()) (isDomain ? domain : server) = read.value;
+                break;
+            }
         }
         if (!seen->empty() && refusal.empty()) refusal = twice + Quoted(*seen) + " и " + Quoted(arg);
         if (seen->empty()) *seen = arg;
@@ -166,6 +178,13 @@ ParsedCommandLine ParseStartRequest(std::span<const std::string> args) {
     const bool runsWithoutWindow = request.action == StartAction::Apply ||
                                    request.action == StartAction::Restore ||
                                    request.action == StartAction::Save;
+    if (refusal.empty() && !(domainArg.empty() && serverArg.empty()) &&
+        request.target.kind != UserTarget::Kind::DomainPolicy) {
+        refusal = "Параметр " + Quoted(domainArg.empty() ? serverArg : domainArg) +
+                  " действует только вместе с /gpo:<групповая политика домена>.";
+    }
+    request.target.domain = std::move(domain);
+    request.target.server = std::move(server);
     if (refusal.empty() && request.log && !runsWithoutWindow)
         refusal = "Параметр /log действует только вместе с /apply, /restore или /save.";
     if (!refusal.empty())

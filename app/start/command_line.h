@@ -19,6 +19,7 @@ enum class OptionRole {
     Target,  // whose settings: one at most
     Action,  // what to do instead of the window: one at most
     Log,     // where a run without a window writes its messages
+    Domain,  // where the domain policy of /gpo is: its domain or its controller
 };
 
 enum class StartAction { Window, Apply, Restore, Save, Help };
@@ -33,7 +34,7 @@ struct CommandOption {
 };
 
 // Every option the program takes, in the order the list shows them.
-inline constexpr std::array<CommandOption, 9> kCommandOptions{{
+inline constexpr std::array<CommandOption, 12> kCommandOptions{{
     {"user", "<учётная запись>", "Не указана учётная запись", OptionRole::Target, StartAction::Window,
      "настройки этого пользователя: имя, ДОМЕН\\имя или SID"},
     {"defaultprofile", "", "", OptionRole::Target, StartAction::Window,
@@ -42,6 +43,12 @@ inline constexpr std::array<CommandOption, 9> kCommandOptions{{
      StartAction::Window,
      "локальная групповая политика: всех пользователей, не администраторов, администраторов или "
      "учётной записи"},
+    {"gpo", "<имя>|{GUID}", "Не указана групповая политика", OptionRole::Target, StartAction::Window,
+     "групповая политика домена по её имени или GUID"},
+    {"domain", "<DNS-имя домена>", "Не указан домен", OptionRole::Domain, StartAction::Window,
+     "домен политики /gpo, если не домен этого компьютера"},
+    {"dc", "<контроллер домена>", "Не указан контроллер домена", OptionRole::Domain, StartAction::Window,
+     "контроллер домена для /gpo, если не эмулятор PDC"},
     {"apply", "<файл>", "Не указан файл", OptionRole::Action, StartAction::Apply,
      "без окна записать то, что задаёт файл .reg, Registry.pol или папка политики"},
     {"restore", "<файл>", "Не указан файл", OptionRole::Action, StartAction::Restore,

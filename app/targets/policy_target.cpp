@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/targets/owned_target.h"
+#include "app/targets/policy_file_reads.h"
 #include "app/win32/system_library.h"
 #include "platform/errors.h"
-#include "platform/files/file_contents.h"
 #include "platform/policy/gpt_ini.h"
 #include "platform/policy/gpt_ini_file.h"
 #include "platform/policy/group_policy_editions.h"
@@ -39,22 +39,6 @@ constexpr std::string_view kTurnedOff =
 constexpr std::string_view kDomainController =
     "На контроллере домена нет множественных локальных политик (для администраторов, не администраторов и "
     "отдельных учётных записей). Используйте групповую политику домена.";
-
-std::optional<std::vector<std::uint8_t>> ReadAt(const std::string& path) {
-    try {
-        return ReadFileIfPresent(path);
-    } catch (const std::runtime_error& e) {
-        throw EUserTargetError("Не удалось прочитать файл " + Quoted(path) + ".\n" + e.what());
-    }
-}
-
-PolicyFile PolicyOf(const std::string& path, std::optional<std::vector<std::uint8_t>> bytes) {
-    try {
-        return ReadPolicyFile(path, std::move(bytes));
-    } catch (const std::runtime_error& e) {
-        throw EUserTargetError(e.what());
-    }
-}
 
 // Checks that OK will be able to raise the given halves of the file: only what OK may touch, so a
 // damaged list of a half this policy never writes refuses nothing.
@@ -94,15 +78,15 @@ public:
     RegistryStore& Open() override {
         if (!store_) {
             LoadedLocalPolicy loaded;
-            loaded.userPol = ReadAt(files_.UserPol());
-            loaded.machinePol = ReadAt(files_.MachinePol());
-            PolicyFile user = PolicyOf(files_.UserPol(), loaded.userPol);
-            PolicyFile machine = PolicyOf(files_.MachinePol(), loaded.machinePol);
+            loaded.userPol = ReadPolicyBytes(files_.UserPol());
+            loaded.machinePol = ReadPolicyBytes(files_.MachinePol());
+            PolicyFile user = PolicyFileOf(files_.UserPol(), loaded.userPol);
+            PolicyFile machine = PolicyFileOf(files_.MachinePol(), loaded.machinePol);
             // gpt.ini is raised from these bytes at OK, and only while it still reads so.
-            loaded.userGptIni = ReadAt(files_.UserGptIni());
+            loaded.userGptIni = ReadPolicyBytes(files_.UserGptIni());
             RefuseUnreadableGptIni(files_.UserGptIni(), loaded.userGptIni, {true, files_.SameFolder()});
             if (!files_.SameFolder()) {
-                loaded.machineGptIni = ReadAt(files_.MachineGptIni());
+                loaded.machineGptIni = ReadPolicyBytes(files_.MachineGptIni());
                 RefuseUnreadableGptIni(files_.MachineGptIni(), loaded.machineGptIni, {false, true});
             }
             store_.emplace(std::move(user), std::move(machine), SettingsPolicyValues());

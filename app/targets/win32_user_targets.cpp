@@ -8,6 +8,7 @@
 
 #include "app/dialogs/people_choices.h"
 #include "app/start/session_user.h"
+#include "app/targets/domain_target.h"
 #include "app/targets/owned_target.h"
 #include "app/targets/policy_target.h"
 #include "platform/errors.h"
@@ -116,6 +117,18 @@ std::vector<TargetChoice> Win32UserTargets::Choices() {
     choices.push_back({std::string(kDefaultProfileText), kDefaultProfileId});
     for (const LocalPolicy& policy : kLocalPolicies)
         choices.push_back({std::string(policy.choiceText), LocalPolicyId(policy)});
+    choices.push_back({kDomainPoliciesText, kDomainPoliciesId});
+    return choices;
+}
+
+std::vector<TargetChoice> Win32UserTargets::DomainPolicies() {
+    listed_ = ConnectToDomain({}, mayPrompt_);
+    std::vector<TargetChoice> choices;
+    for (const DirectoryPolicyObject& object : listed_->List())
+        choices.push_back({object.displayName.empty() ? object.guid : object.displayName,
+                           kDomainPolicyIdPrefix + object.guid});
+    std::stable_sort(choices.begin(), choices.end(),
+                     [](const TargetChoice& a, const TargetChoice& b) { return Before(a.text, b.text); });
     return choices;
 }
 
@@ -130,6 +143,12 @@ std::unique_ptr<Target> Win32UserTargets::OpenRunningUser() {
 std::unique_ptr<Target> Win32UserTargets::OpenById(const std::string& id, std::chrono::milliseconds bound) {
     if (id == kRunningUserId) return OpenRunningUser();
     if (id == kDefaultProfileId) return OpenDefaultProfile();
+    if (id.rfind(kDomainPolicyIdPrefix, 0) == 0) {
+        std::unique_ptr<PolicyDirectory> directory =
+            listed_ ? std::move(listed_) : ConnectToDomain({}, mayPrompt_);
+        return OpenDomainPolicy(std::move(directory),
+                                id.substr(std::string_view(kDomainPolicyIdPrefix).size()));
+    }
     for (const LocalPolicy& policy : kLocalPolicies) {
         if (id == LocalPolicyId(policy)) return OpenLocalPolicy(machine_, policy.kind);
     }
@@ -157,6 +176,9 @@ std::unique_ptr<Target> Win32UserTargets::Open(const UserTarget& target) {
             return OpenLocalPolicy(machine_, LocalPolicyKind::Administrators);
         case UserTarget::Kind::PolicyAccount:
             return OpenAccountPolicy(target.account);
+        case UserTarget::Kind::DomainPolicy:
+            return OpenDomainPolicy(ConnectToDomain({target.domain, target.server}, mayPrompt_),
+                                    target.account);
         case UserTarget::Kind::Account:
             break;
     }

@@ -9,6 +9,7 @@
 
 #include "app/start/user_target.h"
 #include "app/targets/user_targets.h"
+#include "platform/policy/policy_directory.h"
 #include "platform/policy/win32/local_policy_machine.h"
 #include "platform/profiles/account_lookup.h"
 
@@ -23,8 +24,12 @@ public:
     std::vector<TargetChoice> Choices() override;
     std::unique_ptr<Target> Open(const TargetChoice& choice) override;
     std::vector<std::string> UnloadAbandoned() override;
+    std::vector<TargetChoice> DomainPolicies() override;
     // The target the command line names. Throws EUserTargetError.
     std::unique_ptr<Target> Open(const UserTarget& target);
+    // Whether opening a domain policy may show the system's credential prompt: only once it is known
+    // that the run shows a window (a run without one never waits for a click).
+    void AllowCredentialPrompt() { mayPrompt_ = true; }
 
 private:
     std::unique_ptr<Target> OpenRunningUser();
@@ -36,6 +41,10 @@ private:
 
     RegistryStore& runningUser_;
     LocalPolicyMachine& machine_;
+    bool mayPrompt_ = false;
+    // The directory the last list of domain policies came from, for the one chosen from it: one bind, and
+    // at most one credential prompt, for both.
+    std::unique_ptr<PolicyDirectory> listed_;
 };
 
 }  // namespace regtweak

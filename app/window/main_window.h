@@ -209,6 +209,11 @@ private:
     void ShowSessionEndFailure() noexcept;
     // The window as at start-up, then loaded from the held current target.
     void ReloadFromTarget(const TargetHold& hold);
+    // The second list of the user dialog: the domain's Group Policy objects. Nothing when cancelled.
+    std::optional<TargetChoice> ChooseDomainPolicy(const std::string& currentId);
+    // The user dialog over choices, the current target's entry selected. Nothing when cancelled.
+    std::optional<TargetChoice> ChooseAmong(const std::vector<TargetChoice>& choices,
+                                            const std::string& currentId);
     // What the target says about itself once, when the window has first loaded it (a roaming profile).
     void ShowTargetWarning();
 

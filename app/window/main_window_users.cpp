@@ -34,23 +34,21 @@ void TForm1::ChooseUserClick() {
     for (const std::string& failure : options_.userTargets->UnloadAbandoned()) dialogs_.ShowError(failure);
     const std::vector<TargetChoice> choices = options_.userTargets->Choices();
     const std::string currentId = target_->Id();
-    std::vector<std::string> entries;
-    std::size_t current = 0;
-    for (const TargetChoice& choice : choices) {
-        if (choice.id == currentId) current = entries.size();
-        entries.push_back(choice.text);
+    std::optional<TargetChoice> choice = ChooseAmong(choices, currentId);
+    if (!choice) return;
+    if (choice->id == kDomainPoliciesId) {
+        choice = ChooseDomainPolicy(currentId);
+        if (!choice) return;
     }
-    const std::optional<std::size_t> chosen = dialogs_.ChooseUser(window_.get(), entries, current);
-    if (!chosen || *chosen >= choices.size()) return;
     // Against what the window was loaded with, not the registry now: a refresh by the system, or the
     // user changing their own settings meanwhile, is not a change made in the window.
     if (FormStateOf(*this) != loaded_ && !dialogs_.AskYesNo(window_.get(), kDiscardQuestion)) return;
 
     // The same target is only read again.
-    if (choices[*chosen].id != currentId) {
+    if (choice->id != currentId) {
         // The new target is opened before the old one is let go of, so that a failure leaves the window
         // where it was; it is let go of again on the way out of that failure.
-        std::unique_ptr<Target> next = options_.userTargets->Open(choices[*chosen]);
+        std::unique_ptr<Target> next = options_.userTargets->Open(*choice);
         TargetHold trial = HoldTarget(*next);
         if (std::string failure = CloseTarget(); !failure.empty()) throw EUserTargetError(failure);
         target_ = std::move(next);
@@ -62,6 +60,25 @@ void TForm1::ChooseUserClick() {
         hold.Release();
     }
     ShowTargetWarning();
+}
+
+std::optional<TargetChoice> TForm1::ChooseDomainPolicy(const std::string& currentId) {
+    const std::vector<TargetChoice> policies = options_.userTargets->DomainPolicies();
+    if (policies.empty()) throw EUserTargetError("В домене нет ни одного объекта групповой политики.");
+    return ChooseAmong(policies, currentId);
+}
+
+std::optional<TargetChoice> TForm1::ChooseAmong(const std::vector<TargetChoice>& choices,
+                                                const std::string& currentId) {
+    std::vector<std::string> entries;
+    std::size_t current = 0;
+    for (const TargetChoice& choice : choices) {
+        if (choice.id == currentId) current = entries.size();
+        entries.push_back(choice.text);
+    }
+    const std::optional<std::size_t> chosen = dialogs_.ChooseUser(window_.get(), entries, current);
+    if (!chosen || *chosen >= choices.size()) return std::nullopt;
+    return choices[*chosen];
 }
 
 void TForm1::ReloadFromTarget(const TargetHold& hold) {

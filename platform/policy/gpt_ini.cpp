@@ -121,8 +121,9 @@ bool IsGuid(std::string_view text) {
     return true;
 }
 
-// The list with the extension and its tool in it; the list as it was when they are there already.
-std::string WithRegistryTool(std::size_t number, std::string_view list, std::string_view tool) {
+}  // namespace
+
+std::string ListWithRegistryTool(std::string_view list, std::string_view tool, std::size_t number) {
     std::size_t insertAt = list.size();
     std::string insert = "[" + std::string(kRegistryExtensionGuid) + std::string(tool) + "]";
     bool placed = false;
@@ -163,6 +164,8 @@ std::string WithRegistryTool(std::size_t number, std::string_view list, std::str
     return merged;
 }
 
+namespace {
+
 class GptIni {
 public:
     explicit GptIni(std::string_view text) : lines_(SplitLines(text)) {
@@ -191,12 +194,33 @@ public:
         }
         if (changed.user) AddTool(kUserListKey, kUserToolGuid, added);
         Insert(added);
+        return Text();
+    }
+
+    std::uint32_t Version() {
+        FindGeneral();
+        const std::optional<KeyLine> versionLine = Find(kVersionKey);
+        return versionLine ? ParseVersion(versionLine->line + 1, ValueOf(*versionLine)) : 0;
+    }
+
+    std::string SetVersion(std::uint32_t version) {
+        FindGeneral();
+        if (const std::optional<KeyLine> versionLine = Find(kVersionKey)) {
+            ParseVersion(versionLine->line + 1, ValueOf(*versionLine));
+            SetValue(*versionLine, std::to_string(version));
+        } else {
+            Insert({std::string(kVersionKey) + "=" + std::to_string(version)});
+        }
+        return Text();
+    }
+
+private:
+    std::string Text() const {
         std::string text;
         for (const Line& line : lines_) text += line.content + line.end;
         return text;
     }
 
-private:
     void FindGeneral() {
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             const std::optional<std::string_view> name = SectionName(i + 1, lines_[i].content);
@@ -228,9 +252,9 @@ private:
 
     void AddTool(std::string_view listKey, std::string_view tool, std::vector<std::string>& added) {
         if (const std::optional<KeyLine> list = Find(listKey)) {
-            SetValue(*list, WithRegistryTool(list->line + 1, ValueOf(*list), tool));
+            SetValue(*list, ListWithRegistryTool(ValueOf(*list), tool, list->line + 1));
         } else {
-            added.push_back(std::string(listKey) + "=" + WithRegistryTool(0, "", tool));
+            added.push_back(std::string(listKey) + "=" + ListWithRegistryTool("", tool));
         }
     }
 
@@ -282,6 +306,16 @@ std::string UpdateGptIni(std::string_view text, PolicyHalves changed) {
     if (!changed.user && !changed.machine) return std::string(text);
     CheckIsText(text);
     return GptIni(text).Update(changed);
+}
+
+std::uint32_t GptIniVersion(std::string_view text) {
+    CheckIsText(text);
+    return GptIni(text).Version();
+}
+
+std::string WithGptIniVersion(std::string_view text, std::uint32_t version) {
+    CheckIsText(text);
+    return GptIni(text).SetVersion(version);
 }
 
 }  // namespace regtweak

@@ -7,6 +7,7 @@
 // as it was, line ends included.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,5 +42,19 @@ public:
 // byte-order mark), a section header without its "]", a Version that is not a 32-bit number, or an
 // extension list to change that is not a run of "[{GUID}{GUID}...]".
 std::string UpdateGptIni(std::string_view text, PolicyHalves changed);
+
+// An extension list ("[{CSE}{tool}...][...]", as gpt.ini and a domain policy's directory object hold
+// it) with the registry extension and the given tool in it, by UpdateGptIni's bracket rules; the list as
+// it was when they are there already. Throws GptIniError(number, ...), number being the list's line in its
+// file, for a list that is not a run of "[{GUID}{GUID}...]".
+std::string ListWithRegistryTool(std::string_view list, std::string_view tool, std::size_t number = 0);
+
+// The number in "[General]"'s "Version=", 0 when there is none. Throws GptIniError as UpdateGptIni does.
+std::uint32_t GptIniVersion(std::string_view text);
+
+// The file with "[General]"'s "Version=" set to version and nothing else changed; a file without one
+// gets it after the last line of "[General]" (a new "[General]" when there is none). Throws GptIniError
+// as UpdateGptIni does.
+std::string WithGptIniVersion(std::string_view text, std::uint32_t version);
 
 }  // namespace regtweak

@@ -33,22 +33,37 @@ std::vector<std::uint8_t> Utf16FileBytes(std::string_view text) {
     return bytes;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> UpdateGptIniFile(std::span<const std::uint8_t> bytes, PolicyHalves changed) {
-    if (!changed.user && !changed.machine) return {bytes.begin(), bytes.end()};
-    if (!IsUtf16(bytes)) {
-        const std::string text = UpdateGptIni(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), changed);
-        return {text.begin(), text.end()};
-    }
+// The file's text, UTF-16LE files converted, for a reading or an edit of it.
+std::string FileText(std::span<const std::uint8_t> bytes) {
+    if (!IsUtf16(bytes)) return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const std::span<const std::uint8_t> units = bytes.subspan(2);
-    const std::string text = Utf16FileText(units);
+    std::string text = Utf16FileText(units);
     if (units.size() % 2 != 0) {
         throw GptIniError(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1,
                           "в файле UTF-16 нечётное число байтов");
     }
-    return Utf16FileBytes(UpdateGptIni(text, changed));
+    return text;
+}
+
+// The edited text in the encoding the file came in.
+std::vector<std::uint8_t> FileBytes(std::span<const std::uint8_t> bytes, std::string_view edited) {
+    if (IsUtf16(bytes)) return Utf16FileBytes(edited);
+    return {edited.begin(), edited.end()};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> UpdateGptIniFile(std::span<const std::uint8_t> bytes, PolicyHalves changed) {
+    if (!changed.user && !changed.machine) return {bytes.begin(), bytes.end()};
+    return FileBytes(bytes, UpdateGptIni(FileText(bytes), changed));
+}
+
+std::uint32_t GptIniFileVersion(std::span<const std::uint8_t> bytes) {
+    return GptIniVersion(FileText(bytes));
+}
+
+std::vector<std::uint8_t> WithGptIniFileVersion(std::span<const std::uint8_t> bytes, std::uint32_t version) {
+    return FileBytes(bytes, WithGptIniVersion(FileText(bytes), version));
 }
 
 }  // namespace regtweak

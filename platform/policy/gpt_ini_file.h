@@ -19,4 +19,8 @@ namespace regtweak {
 // byte-order mark stays refused. A file of neither half changed is given back unchanged.
 std::vector<std::uint8_t> UpdateGptIniFile(std::span<const std::uint8_t> bytes, PolicyHalves changed);
 
+// GptIniVersion and WithGptIniVersion on the file's text, in the file's own encoding as above.
+std::uint32_t GptIniFileVersion(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> WithGptIniFileVersion(std::span<const std::uint8_t> bytes, std::uint32_t version);
+
 }  // namespace regtweak

@@ -85,7 +85,14 @@ public:
         return {{"HOST\\tester", kRunningUserId},
                 {"HOST\\pupil", kPupilSid},
                 {std::string(kGoneSid) + " (C:\\Users\\gone)", kGoneSid},
-                {"Профиль по умолчанию (новые пользователи)", kDefaultProfileId}};
+                {"Профиль по умолчанию (новые пользователи)", kDefaultProfileId},
+                {kDomainPoliciesText, kDomainPoliciesId}};
+    }
+    // As the directory lists them, sorted by the dialog's order; the first one fails to open.
+    std::vector<TargetChoice> DomainPolicies() override {
+        ++domainLists;
+        if (domainUnreachable) throw EUserTargetError("Не удалось подключиться к каталогу домена.");
+        return {{"Журналы", "*gpo:{B}"}, {"Классы", "*gpo:{A}"}};
     }
     std::unique_ptr<Target> Open(const TargetChoice& choice) override {
         if (choice.id == kRunningUserId) return MakeRunningUserTarget(*runningUser, "tester");
@@ -94,6 +101,10 @@ public:
         if (choice.id == kDefaultProfileId)
             return std::make_unique<FakeTarget>(defaultProfile,
                                                 "Для профиля по умолчанию (новые пользователи)");
+        if (choice.id == "*gpo:{A}")
+            return std::make_unique<FakeTarget>(classes,
+                                                "Для групповой политики \"Классы\" (домен school.lan)");
+        if (choice.id == "*gpo:{B}") throw EUserTargetError("Объект групповой политики \"Журналы\" удалён.");
         return std::make_unique<FakeTarget>(pupil, "Для пользователя \"pupil\"");
     }
     std::vector<std::string> UnloadAbandoned() override {
@@ -104,7 +115,10 @@ public:
     RegistryStore* runningUser = nullptr;
     FakeUser pupil{kPupilSid};
     FakeUser defaultProfile{kDefaultProfileId};
+    FakeUser classes{"*gpo:{A}"};
     int sweeps = 0;
+    int domainLists = 0;
+    bool domainUnreachable = false;
 };
 
 class UserChoice : public WindowTest {
@@ -150,9 +164,10 @@ TEST_F(UserChoice, ChoosingAnotherUserFromTheSystemMenuShowsOnlyThatUsersSetting
     ChooseUser(1);
     ASSERT_EQ(dialogs_.userLists.size(), 1u);
     EXPECT_EQ(targets_.sweeps, 2) << "abandoned mounts are not let go of before the profiles are listed";
-    EXPECT_EQ(dialogs_.userLists[0], (std::vector<std::string>{"HOST\\tester", "HOST\\pupil",
-                                                               "S-1-5-21-7-7-7-1002 (C:\\Users\\gone)",
-                                                               "Профиль по умолчанию (новые пользователи)"}));
+    EXPECT_EQ(dialogs_.userLists[0],
+              (std::vector<std::string>{
+                  "HOST\\tester", "HOST\\pupil", "S-1-5-21-7-7-7-1002 (C:\\Users\\gone)",
+                  "Профиль по умолчанию (новые пользователи)", "Групповая политика домена..."}));
     EXPECT_EQ(dialogs_.userListCurrent[0], 0u);
     EXPECT_TRUE(dialogs_.questions.empty());
     EXPECT_EQ(Caption(), "Для пользователя \"pupil\"");
@@ -216,6 +231,38 @@ TEST_F(UserChoice, AChangeIsDiscardedOnlyWhenTheUserSaysSoAndAFailureChangesNoth
     EXPECT_EQ(Caption(), "Для пользователя \"pupil\"");
     EXPECT_TRUE(targets_.pupil.owned);
     EXPECT_FALSE(targets_.pupil.mounted);
+}
+
+// The last entry lists the domain's policies in a second dialog; the domain is asked only then.
+TEST_F(UserChoice, TheDomainsPoliciesAreChosenFromASecondList) {
+    Open();
+    EXPECT_EQ(targets_.domainLists, 0) << "the domain was asked before its entry was chosen";
+    ChooseUser(std::nullopt);
+    EXPECT_EQ(targets_.domainLists, 0);
+
+    // Cancelling the second list stays where the window was.
+    dialogs_.userChoices.emplace_back(4);
+    ChooseUser(std::nullopt);
+    ASSERT_EQ(dialogs_.userLists.size(), 3u);
+    EXPECT_EQ(dialogs_.userLists[2], (std::vector<std::string>{"Журналы", "Классы"}));
+    EXPECT_EQ(Caption(), "Для пользователя \"tester\"");
+
+    dialogs_.userChoices.emplace_back(4);
+    ChooseUser(1);
+    EXPECT_EQ(Caption(), "Для групповой политики \"Классы\" (домен school.lan)");
+    EXPECT_TRUE(targets_.classes.owned);
+
+    // A policy that cannot be opened, and a domain that cannot be reached, leave the window where it was.
+    dialogs_.userChoices.emplace_back(4);
+    ChooseUser(0);
+    EXPECT_EQ(dialogs_.userListCurrent.back(), 1u) << "the second list does not mark the open policy";
+    targets_.domainUnreachable = true;
+    ChooseUser(4);
+    EXPECT_EQ(dialogs_.errors, (std::vector<std::string>{"Объект групповой политики \"Журналы\" удалён.",
+                                                         "Не удалось подключиться к каталогу домена."}));
+    EXPECT_EQ(targets_.domainLists, 4);
+    EXPECT_EQ(Caption(), "Для групповой политики \"Классы\" (домен school.lan)");
+    EXPECT_TRUE(targets_.classes.owned);
 }
 
 TEST_F(UserChoice, OkWritesIntoTheChosenUsersRootAndLetsItGo) {

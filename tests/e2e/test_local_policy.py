@@ -127,8 +127,9 @@ def gpt_values(text):
     return values
 
 
-def samba_reads(data, policies):
-    scratch = policies.path("samba-check.pol")
+def samba_entries(data, scratch):
+    """The entries as Samba's preg parser reads them (read_pol.py), one line each; the file is written to
+    scratch for it and removed."""
     with open(scratch, "wb") as f:
         f.write(data)
     try:
@@ -136,6 +137,11 @@ def samba_reads(data, policies):
     finally:
         os.remove(scratch)
     check(shown.returncode == 0, f"Samba's parser refused the file: {shown.stderr.decode(errors='replace')}")
+    return shown.stdout.decode("utf-8").splitlines()[1:]
+
+
+def samba_reads(data, policies):
+    samba_entries(data, policies.path("samba-check.pol"))
 
 
 def choose_from_menu(session, entry_text):
@@ -143,10 +149,10 @@ def choose_from_menu(session, entry_text):
     check(session.tool_ok("message-box", CHOOSER, "30"), "the choice of user did not open")
     dialog = session.texts(CHOOSER)
     entries = [text for text, _, _ in next(c.items for c in dialog.controls.values() if c.items)]
-    check(entries[-3:] == ["Локальная политика: все пользователи", NON_ADMINS_ENTRY,
-                           "Локальная политика: администраторы"],
-          f"the dialog does not end with the three group policies: {entries}")
-    check(entries[-4] == "Профиль по умолчанию (новые пользователи)",
+    check(entries[-4:] == ["Локальная политика: все пользователи", NON_ADMINS_ENTRY,
+                           "Локальная политика: администраторы", "Групповая политика домена..."],
+          f"the dialog does not end with the three group policies and the domain's: {entries}")
+    check(entries[-5] == "Профиль по умолчанию (новые пользователи)",
           f"the group policies do not follow the default profile: {entries}")
     session.press_keys(*["Down"] * entries.index(entry_text), "Return", title=CHOOSER)
 

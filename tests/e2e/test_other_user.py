@@ -277,11 +277,12 @@ def chooser(session, profiles):
             dialog = session.texts(CHOOSER)
             entries = next(c.items for c in dialog.controls.values() if c.items)
             texts = [text for text, _, _ in entries]
-            # The default profile comes after the profiles, and the machine's three group policies after it.
-            check(texts[-4] == DEFAULT_ENTRY, f"the entry before the group policies is {texts[-4]!r}")
+            # The default profile comes after the profiles, then the machine's three group policies and the
+            # domain's.
+            check(texts[-5] == DEFAULT_ENTRY, f"the entry before the group policies is {texts[-5]!r}")
             check(session.user_name() in texts[0], f"the first entry {texts[0]!r} is not the running user")
             other = f"{LOGGED_ON} ({profiles.windows}\\Nobody)"
-            check(other in texts[1:-4], f"{other!r} is not among the profiles: {texts}")
+            check(other in texts[1:-5], f"{other!r} is not among the profiles: {texts}")
             check(entries[0][2], "the running user is not the selected entry")
             session.press_keys(*["Down"] * texts.index(other), "Return", title=CHOOSER)
             check(session.tool_ok("message-box", APP_TITLE, "30"), "the switch did not ask about the change")

@@ -76,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"Question", {"/?"}, {kRunning, StartAction::Help, {}, {}}},
         AcceptedCase{"QuestionWithDash", {"-?"}, {kRunning, StartAction::Help, {}, {}}},
         AcceptedCase{"HelpCase", {"/HELP"}, {kRunning, StartAction::Help, {}, {}}},
+        AcceptedCase{"DomainPolicyByName", {"/gpo:Классы"}, Window({Kind::DomainPolicy, "Классы", {}, {}})},
+        AcceptedCase{
+            "DomainPolicyByGuidWhereItIs",
+            {"-DC:dc1.adtest.lan", "/GPO:{31B2F340-016D-11D2-945F-00C04FB984F9}", "/domain:adtest.lan"},
+            Window({Kind::DomainPolicy, "{31B2F340-016D-11D2-945F-00C04FB984F9}", "adtest.lan",
+                    "dc1.adtest.lan"})},
+        AcceptedCase{
+            "DomainPolicyApply",
+            {"/gpo:Классы", "/dc:127.0.0.1", "/apply:C:\nuclose.reg"},
+            {{Kind::DomainPolicy, "Классы", {}, "127.0.0.1"}, StartAction::Apply, "C:\nuclose.reg", {}}},
         AcceptedCase{
             "HelpWithATarget", {"/user:pupil", "-help"}, {Account("pupil"), StartAction::Help, {}, {}}}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) { return std::string(info.param.name); });
@@ -105,6 +115,26 @@ TEST_P(CommandLineRefused, SaysWhyThenListsTheOptions) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, CommandLineRefused,
     ::testing::Values(
+        RefusedCase{
+            "DomainWithoutAPolicy",
+            {"/domain:adtest.lan"},
+            "Параметр \"/domain:adtest.lan\" действует только вместе с /gpo:<групповая политика домена>.",
+            {}},
+        RefusedCase{"ControllerWithALocalPolicy",
+                    {"/policy:all", "/dc:dc1"},
+                    "Параметр \"/dc:dc1\" действует только вместе с /gpo:<групповая политика домена>.",
+                    {}},
+        RefusedCase{"DomainTwice",
+                    {"/gpo:x", "/domain:a.lan", "/domain:b.lan"},
+                    "Параметр /domain указан дважды: \"/domain:a.lan\" и \"/domain:b.lan\"",
+                    {}},
+        RefusedCase{"DomainPolicyAndALocalOne",
+                    {"/gpo:x", "/policy:all"},
+                    "Можно выбрать только одного пользователя или одну политику, а указаны два: \"/gpo:x\" и "
+                    "\"/policy:all\"",
+                    {}},
+        RefusedCase{
+            "DomainPolicyWithoutAName", {"/gpo:"}, "Не указана групповая политика в параметре \"/gpo:\"", {}},
         RefusedCase{"UnknownOption", {"/silent"}, "Неизвестный параметр командной строки: \"/silent\"", {}},
         RefusedCase{"NotAnOption", {"pupil"}, "Неизвестный параметр командной строки: \"pupil\"", {}},
         RefusedCase{"EmptyArgument", {""}, "Неизвестный параметр командной строки: \"\"", {}},
@@ -223,6 +253,9 @@ TEST(OptionList, NamesEveryOptionWithOneLineOfMeaning) {
               "/defaultprofile — настройки профиля по умолчанию (для новых пользователей).\n"
               "/policy:all|nonadmins|admins|<учётная запись> — локальная групповая политика: всех "
               "пользователей, не администраторов, администраторов или учётной записи.\n"
+              "/gpo:<имя>|{GUID} — групповая политика домена по её имени или GUID.\n"
+              "/domain:<DNS-имя домена> — домен политики /gpo, если не домен этого компьютера.\n"
+              "/dc:<контроллер домена> — контроллер домена для /gpo, если не эмулятор PDC.\n"
               "/apply:<файл> — без окна записать то, что задаёт файл .reg, Registry.pol или папка политики.\n"
               "/restore:<файл> — без окна вернуть сохранённое состояние целиком: чего нет в файле, то "
               "выключается.\n"

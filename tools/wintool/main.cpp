@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/wintool/clipboard_command.h"
+#include "tools/wintool/credential_command.h"
 #include "tools/wintool/hive_commands.h"
 #include "tools/wintool/key_security.h"
 #include "tools/wintool/object_commands.h"
@@ -48,6 +49,9 @@ constexpr char kUsage[] =
     "  subkeys KEY                        the names of the key's subkeys, one a line\n"
     "  hold-object mutex|event NAME SECONDS\n"
     "                                     make a named mutex (held) or event, print 'held', keep it\n"
+    "  credential-write TARGET USER < PASSWORD\n"
+    "                                     save a generic credential (password: the first line of stdin)\n"
+    "  credential-delete TARGET           remove that generic credential\n"
     "Fields: '\\' '|' and control characters as \\\\ \\x7c \\n \\0 ...; in paths '%' '|' as %25 %7C.\n";
 
 bool ParseSeconds(const std::wstring& text, double& seconds) {
@@ -96,6 +100,8 @@ int Run(const std::vector<std::wstring>& args) {
     if (command == L"hive-load" && n == 3) return wintool::LoadHive(args[1], args[2]);
     if (command == L"hive-unload" && n == 2) return wintool::UnloadHive(args[1]);
     if (command == L"subkeys" && n == 2) return wintool::ListSubkeys(args[1]);
+    if (command == L"credential-write" && n == 3) return wintool::WriteCredential(args[1], args[2]);
+    if (command == L"credential-delete" && n == 2) return wintool::DeleteCredential(args[1]);
     if (command == L"hold-object" && n == 4 && (args[1] == L"mutex" || args[1] == L"event") &&
         ParseSeconds(args[3], seconds)) {
         return wintool::HoldObject(args[1], args[2], seconds);
