@@ -89,11 +89,10 @@ def window_ok(session):
 
 
 def apply_no_close(session):
-    """/apply: of a .reg that adds NoClose to what the policy sets changes only NoClose there: the other
-    program's entries and NoRun stay byte for byte. (The .reg states NoRun too: /apply still states every
-    setting, so a NoRun the file left out would be taken away.)"""
+    """/apply: of a .reg that sets NoClose alone changes only NoClose there: the other program's entries
+    and NoRun, which the file does not state, stay byte for byte."""
     before = parse(read(user_pol()))
-    status, out, _ = session.wine(session.exe, *WHERE, "/apply:" + reg_file("NoRun", "NoClose"))
+    status, out, _ = session.wine(session.exe, *WHERE, "/apply:" + reg_file("NoClose"))
     check(status == 0, f"/apply exited {status}: {out!r}")
     data, gpt, version, extensions = state()
     after = [e[4] for e in parse(data)]
