@@ -92,6 +92,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                   .layerMachine = &regtweak::ThisMachine(),
                                   .membership = std::make_shared<regtweak::Win32AdministratorMembership>(),
                                   .membershipBound = std::chrono::seconds(20),
+                                  .domainBound = std::chrono::seconds(20),
                                   .windowsVersion = regtweak::RunningWindowsVersion()});
         regtweak::RunMessageLoop(form);
     });

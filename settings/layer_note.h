@@ -22,5 +22,7 @@ LayerNote SayLayers(const PolicyLayers& layers, List list, int index, const Form
 
 // How the client applies the local policies and when, said once rather than under every setting.
 extern const std::string_view kLayersRule;
+// That a domain's policy comes after them, said before that rule wherever a domain's policy applies.
+extern const std::string_view kDomainRule;
 
 }  // namespace regtweak

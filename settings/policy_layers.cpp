@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/policy/applied_policies.h"
 #include "platform/policy/local_policies.h"
 #include "platform/policy/local_policy_files.h"
+#include "platform/policy/policy_folder.h"
 #include "platform/policy/policy_messages.h"
 #include "platform/policy/policy_store.h"
 #include "platform/text/quoted.h"
@@ -145,18 +147,36 @@ PolicyFile ReadLayerFile(LocalPolicyMachine& machine, const std::string& path) {
     return ReadPolicyFile(path, std::move(bytes));
 }
 
-void ReadLayer(LocalPolicyMachine& machine, LayerPlan& plan) {
+// A layer's state as loading it would give a window, or its failure.
+void ReadLayerState(LocalPolicyMachine& machine, PolicyLayer& layer, const std::string& userPol,
+                    const std::string& machinePol) {
     try {
-        PolicyFile user = ReadLayerFile(machine, plan.files.UserPol());
-        PolicyFile computer =
-            plan.layer.machineHalf ? ReadLayerFile(machine, plan.files.MachinePol()) : PolicyFile::Read({});
+        PolicyFile user = layer.userHalf ? ReadLayerFile(machine, userPol) : PolicyFile::Read({});
+        PolicyFile computer = layer.machineHalf ? ReadLayerFile(machine, machinePol) : PolicyFile::Read({});
         PolicyStore store(std::move(user), std::move(computer), SettingsPolicyValues());
         StateForm form;
         std::string letters;
         ReadSettings(form, store, &store, letters);
-        plan.layer.state = std::move(form.state);
+        layer.state = std::move(form.state);
     } catch (const std::exception& e) {
-        plan.layer.failure = e.what();
+        layer.failure = e.what();
+    }
+}
+
+// The domain's policies recorded for one half: the account's (sid) or the computer's.
+void AddDomainHalf(DomainLayers& domain, LocalPolicyMachine& machine, const std::string& sid,
+                   bool computerHalf) {
+    for (const AppliedPolicyEntry& entry : machine.AppliedPolicies(sid)) {
+        // The local policies are in the list too; their layers are read from System32 already.
+        if (!IsDomainPolicy(entry)) continue;
+        PolicyLayer layer;
+        layer.folder = PolicyFolderOfEntry(entry.fileSysPath);
+        layer.name = NameOfEntry(entry);
+        if (layer.name.empty()) layer.name = layer.folder;
+        layer.place = LayerPlace::Domain;
+        layer.machineHalf = computerHalf;
+        layer.userHalf = !computerHalf;
+        domain.policies.push_back(std::move(layer));
     }
 }
 
@@ -201,16 +221,42 @@ bool NeedsMembership(const LayerSubject& subject) {
 }
 
 PolicyLayers ReadPolicyLayers(const LayerSubject& subject, LocalPolicyMachine& machine,
-                              const MembershipAnswer& membership) {
+                              const MembershipAnswer& membership, DomainLayers domain) {
     PolicyLayers result;
     result.subject = subject;
+    result.domain = std::move(domain);
     if (subject.kind == LayerSubject::Kind::None || !machine.AppliesLocalPolicies()) return result;
     std::vector<LayerPlan> plans = LayerPlanner(subject, machine, membership, result).Plan();
     for (LayerPlan& plan : plans) {
-        ReadLayer(machine, plan);
+        ReadLayerState(machine, plan.layer, plan.files.UserPol(), plan.files.MachinePol());
         result.layers.push_back(std::move(plan.layer));
     }
     return result;
+}
+
+DomainLayers ListDomainLayers(const LayerSubject& subject, LocalPolicyMachine& machine) {
+    DomainLayers domain;
+    if (subject.kind == LayerSubject::Kind::None) return domain;
+    const bool account =
+        subject.kind == LayerSubject::Kind::Person ||
+        (subject.kind == LayerSubject::Kind::Policy && subject.policy == LocalPolicyKind::Account);
+    try {
+        if (account && !subject.sid.empty()) AddDomainHalf(domain, machine, subject.sid, false);
+        AddDomainHalf(domain, machine, LocalPolicyMachine::kComputerHalf, true);
+    } catch (const std::runtime_error& e) {
+        domain.policies.clear();
+        domain.state = DomainLayers::State::Unknown;
+        domain.reason = e.what();
+        return domain;
+    }
+    domain.state = domain.policies.empty() ? DomainLayers::State::None : DomainLayers::State::Reading;
+    return domain;
+}
+
+void ReadDomainLayers(DomainLayers& domain, LocalPolicyMachine& machine) {
+    for (PolicyLayer& layer : domain.policies)
+        ReadLayerState(machine, layer, UserRegistryPol(layer.folder), MachineRegistryPol(layer.folder));
+    if (domain.state == DomainLayers::State::Reading) domain.state = DomainLayers::State::Read;
 }
 
 LayerOutcome DecideLayers(const PolicyLayers& layers, List list, int index, const FormPort& window) {
@@ -221,11 +267,23 @@ LayerOutcome DecideLayers(const PolicyLayers& layers, List list, int index, cons
     // The machine-wide setting is the computer policy's alone: no group or account policy has it.
     const bool machineWide = setting.list == List::Users;
     outcome.membershipMissing = layers.membershipMissing.has_value() && !machineWide;
+    outcome.domainReading = layers.domain.state == DomainLayers::State::Reading;
+    if (layers.domain.state == DomainLayers::State::Unknown) outcome.domainFailure = layers.domain.reason;
+    // The client's order: every local policy, then the domain's.
+    std::vector<const PolicyLayer*> order;
+    for (const PolicyLayer& layer : layers.layers) order.push_back(&layer);
+    if (layers.domain.state == DomainLayers::State::Read) {
+        for (const PolicyLayer& layer : layers.domain.policies) order.push_back(&layer);
+    }
     const PolicyLayer* lastSetter = nullptr;
-    for (const PolicyLayer& layer : layers.layers) {
-        if (machineWide && !layer.machineHalf) continue;
+    // Each unread domain policy with the count of setters before it.
+    std::vector<std::pair<const PolicyLayer*, std::size_t>> unreadDomain;
+    for (const PolicyLayer* each : order) {
+        const PolicyLayer& layer = *each;
+        if (machineWide ? !layer.machineHalf : !layer.userHalf) continue;
         if (!layer.state) {
             outcome.unread.push_back(&layer);
+            if (layer.place == LayerPlace::Domain) unreadDomain.emplace_back(&layer, outcome.setters.size());
             continue;
         }
         StateForm form;
@@ -234,9 +292,14 @@ LayerOutcome DecideLayers(const PolicyLayers& layers, List list, int index, cons
         outcome.setters.push_back(SettingOf(&layer, setting, form));
         lastSetter = &layer;
     }
+    for (const auto& [layer, settersBefore] : unreadDomain) {
+        if (settersBefore == outcome.setters.size()) outcome.domainUnread.push_back(layer);
+    }
     if (lastSetter == nullptr) return outcome;
     outcome.winner = outcome.setters.back();
-    if (layers.subject.kind != LayerSubject::Kind::Policy) {
+    if (lastSetter->place == LayerPlace::Domain) {
+        outcome.kind = LayerOutcome::Kind::Domain;
+    } else if (layers.subject.kind != LayerSubject::Kind::Policy) {
         outcome.kind = LayerOutcome::Kind::Decided;
         StateForm form;
         form.state = *lastSetter->state;

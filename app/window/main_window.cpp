@@ -145,6 +145,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kMembershipAnswered:
             MembershipAnswered(wParam);
             return 0;
+        case kDomainPoliciesRead:
+            DomainPoliciesRead(wParam);
+            return 0;
         case WM_GETOBJECT:
             // A screen reader is at work: the boxes without a label get their names now. The system
             // answers the request itself.
@@ -207,6 +210,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == kMembershipTimer) {
                 MembershipTimedOut();
+                return 0;
+            }
+            if (wParam == kDomainTimer) {
+                DomainTimedOut();
                 return 0;
             }
             if (wParam == IdleClose::kTimerId && idleClose_ && idleClose_->Expired()) {
@@ -358,6 +365,9 @@ void TForm1::Loaded(RecordingForm& form) {
     layers_.reset();
     membershipQuestion_.reset();
     membership_ = {};
+    domainListed_ = false;
+    domainReading_.reset();
+    domain_ = {};
     loadedPolicy_.reset();
     if (const PolicyStore* policy = target_->Policy()) loadedPolicy_ = SnapshotOf(*policy, MarksOf(*this));
     for (const List list : {List::User, List::Users})

@@ -18,6 +18,7 @@
 #include "app/files/export_commands.h"
 #include "app/targets/user_targets.h"
 #include "app/win32/gdi_handles.h"
+#include "app/window/domain_reading.h"
 #include "app/window/idle_close.h"
 #include "app/window/main_window_layout.h"
 #include "app/window/membership_question.h"
@@ -71,6 +72,9 @@ struct FormOptions {
     // membership is unknown. The pane says it is unknown when no answer came within membershipBound.
     std::shared_ptr<AdministratorMembership> membership{};
     std::chrono::milliseconds membershipBound{std::chrono::seconds(20)};
+    // How long the files of the domain's policies that apply (read from SYSVOL on a thread of their own)
+    // may take before the pane names them unread. layerMachine must outlive a reading that never ends.
+    std::chrono::milliseconds domainBound{std::chrono::seconds(20)};
     // The Windows version the pane compares with what Microsoft documents for each setting
     // (documented_versions.h). Left empty, nothing is said of versions.
     std::optional<WindowsVersion> windowsVersion{};
@@ -192,6 +196,9 @@ private:
     // The membership's answer came (kMembershipAnswered), or its bound ran out: the pane says it.
     void MembershipAnswered(WPARAM question);
     void MembershipTimedOut();
+    // The domain's policies were read (kDomainPoliciesRead), or their bound ran out: the pane says it.
+    void DomainPoliciesRead(WPARAM reading);
+    void DomainTimedOut();
     // The current target (or another) held open for one piece of work: let go of on every way out, a
     // failure to let go on the way out of an exception shown in the error box.
     TargetHold HoldTarget();
@@ -260,6 +267,12 @@ private:
     std::optional<MembershipQuestion> membershipQuestion_;
     MembershipAnswer membership_;
     WPARAM membershipQuestions_ = 0;
+    // The domain's policies that apply: listed with the first note that needs them after a loading, their
+    // files read by domainReading_'s thread or named unread by the bound's timer.
+    bool domainListed_ = false;
+    DomainLayers domain_;
+    std::optional<DomainReading> domainReading_;
+    WPARAM domainReadings_ = 0;
     // The list whose selected item the pane describes.
     std::optional<List> describedList_;
     // OpenDialog1 keeps the first file of its last choice and starts there the next time.

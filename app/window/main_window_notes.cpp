@@ -1,5 +1,7 @@
 // What the window says under a setting's description, in the description pane and to screen readers.
+#include <chrono>
 #include <exception>
+#include <utility>
 
 #include "app/start/application.h"
 #include "app/window/check_list.h"
@@ -22,6 +24,12 @@ std::string StateNote(TargetKind kind, HWND list, int index) {
             break;
     }
     return "Состояние в этой политике: Не задано";
+}
+
+// The reason a bound ran out, in the units it was given in.
+std::string NoAnswerWithin(std::chrono::milliseconds bound) {
+    if (bound.count() % 1000 == 0) return "нет ответа за " + std::to_string(bound.count() / 1000) + " с";
+    return "нет ответа за " + std::to_string(bound.count()) + " мс";
 }
 
 void AddLine(std::string& note, std::string_view line) {
@@ -50,7 +58,20 @@ const PolicyLayers& TForm1::Layers() {
             }
         }
     }
-    layers_ = ReadPolicyLayers(subject, *options_.layerMachine, membership_);
+    if (!domainListed_) {
+        domainListed_ = true;
+        domain_ = ListDomainLayers(subject, *options_.layerMachine);
+        if (domain_.state == DomainLayers::State::Reading) {
+            try {
+                domainReading_.emplace(window_.get(), *options_.layerMachine, domain_, ++domainReadings_);
+                SetTimer(window_.get(), kDomainTimer, static_cast<UINT>(options_.domainBound.count()),
+                         nullptr);
+            } catch (const std::exception& e) {
+                domain_ = UnreadFor(std::move(domain_), e.what());
+            }
+        }
+    }
+    layers_ = ReadPolicyLayers(subject, *options_.layerMachine, membership_, domain_);
     return *layers_;
 }
 
@@ -93,8 +114,26 @@ void TForm1::MembershipAnswered(WPARAM question) {
 void TForm1::MembershipTimedOut() {
     KillTimer(window_.get(), kMembershipTimer);
     if (membership_.state != MembershipAnswer::State::Asking) return;
-    membership_ = {MembershipAnswer::State::Unknown,
-                   "нет ответа за " + std::to_string(options_.membershipBound.count() / 1000) + " с"};
+    membership_ = {MembershipAnswer::State::Unknown, NoAnswerWithin(options_.membershipBound)};
+    layers_.reset();
+    if (describedList_) ShowDescription(*describedList_);
+}
+
+void TForm1::DomainPoliciesRead(WPARAM reading) {
+    if (!domainReading_ || domainReading_->Number() != reading) return;
+    std::optional<DomainLayers> answer = domainReading_->Answer();
+    if (!answer) return;
+    // Files read later than the bound are still what the domain sets: the pane takes them.
+    KillTimer(window_.get(), kDomainTimer);
+    domain_ = std::move(*answer);
+    layers_.reset();
+    if (describedList_) ShowDescription(*describedList_);
+}
+
+void TForm1::DomainTimedOut() {
+    KillTimer(window_.get(), kDomainTimer);
+    if (domain_.state != DomainLayers::State::Reading) return;
+    domain_ = UnreadFor(std::move(domain_), NoAnswerWithin(options_.domainBound));
     layers_.reset();
     if (describedList_) ShowDescription(*describedList_);
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The account's membership of the Administrators group asked on a thread of its own, for the layers of
-// the description pane: the look-up can wait on a domain controller, and the window must go on
-// answering meanwhile. The answer is posted to the window as kMembershipAnswered, with the question's
-// number in wParam; one that comes after the window moved on is dropped by its number.
+// The account's membership of the Administrators group asked on a thread of its own
+// (background_answer.h), for the layers of the description pane: the look-up can wait on a domain
+// controller. The answer is posted to the window as kMembershipAnswered.
 
 #include <windows.h>
 
@@ -10,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/window/background_answer.h"
 #include "platform/security/administrator_membership.h"
 #include "settings/policy_layers.h"
 
@@ -26,14 +26,12 @@ public:
     MembershipQuestion(HWND window, std::shared_ptr<AdministratorMembership> lookup, std::string sid,
                        WPARAM number);
 
-    WPARAM Number() const noexcept { return number_; }
+    WPARAM Number() const noexcept { return asked_.Number(); }
     // The answer, once the thread has given it.
     std::optional<MembershipAnswer> Answer() const;
 
 private:
-    struct Slot;
-    std::shared_ptr<Slot> slot_;
-    WPARAM number_;
+    BackgroundAnswer<MembershipAnswer> asked_;
 };
 
 }  // namespace regtweak

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/policy/applied_policies.h"
 #include "platform/policy/group_policy_editions.h"
 
 namespace regtweak {
@@ -44,6 +45,13 @@ public:
     virtual std::vector<AccountPolicy> AccountPolicies() = 0;
     // The bytes of a file, nothing when there is none. Throws std::runtime_error with the reason.
     virtual std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) = 0;
+
+    // The Group Policy objects the client applied last, in the order it applied them, as recorded under
+    // ...\Group Policy\State\<sid>\GPO-List: an account's user half by its SID, the computer's half for
+    // kComputerHalf. The local policies among them too. Nothing when none is recorded (a computer outside a
+    // domain). Throws std::runtime_error with the reason.
+    static constexpr char kComputerHalf[] = "Machine";
+    virtual std::vector<AppliedPolicyEntry> AppliedPolicies(const std::string& sid) = 0;
 
     // Whether the edition applies local policies at all (Home and the other Core editions do not).
     bool AppliesLocalPolicies() { return EditionAppliesLocalPolicies(ProductType()); }

@@ -112,6 +112,7 @@ protected:
                                                      .layerMachine = layerMachine_,
                                                      .membership = membership_,
                                                      .membershipBound = membershipBound_,
+                                                     .domainBound = domainBound_,
                                                      .windowsVersion = windowsVersion_});
         if (!form_->TerminateRequested()) form_->Show();
         quit_ = Pump();
@@ -200,6 +201,7 @@ protected:
     LocalPolicyMachine* layerMachine_ = nullptr;
     std::shared_ptr<AdministratorMembership> membership_;
     std::chrono::milliseconds membershipBound_{std::chrono::seconds(20)};
+    std::chrono::milliseconds domainBound_{std::chrono::seconds(20)};
     std::optional<WindowsVersion> windowsVersion_;
     std::unique_ptr<TForm1> form_;
     bool quit_ = false;

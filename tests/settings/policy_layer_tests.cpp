@@ -21,6 +21,8 @@ namespace {
 using testing::Bytes;
 using testing::Dword;
 using testing::Marker;
+using testing::NoRunOff;
+using testing::NoRunOn;
 using testing::PolFile;
 using testing::Sz;
 
@@ -34,16 +36,9 @@ constexpr char kIvanSid[] = "S-1-5-21-1-2-3-1001";
 const std::string kIvan =
     std::string(kSystem32) + "\\GroupPolicyUsers\\S-1-5-21-1-2-3-1001\\User\\Registry.pol";
 
-constexpr char16_t kExplorer[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
 constexpr std::uint32_t kSz = 1;
 constexpr std::uint32_t kDword = 4;
 
-Bytes NoRunOn() {
-    return PolFile({{kExplorer, u"NoRun", kDword, Dword(1)}});
-}
-Bytes NoRunOff() {
-    return PolFile({{kExplorer, u"**del.NoRun", kSz, Marker()}});
-}
 Bytes MenuDelay(std::u16string_view ms) {
     return PolFile({{u"Control Panel\\Desktop", u"MenuShowDelay", kSz, Sz(ms)}});
 }

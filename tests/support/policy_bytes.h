@@ -87,4 +87,14 @@ inline Bytes Marker() {
     return Sz(u" ");
 }
 
+// A User\Registry.pol that sets NoRun: on (REG_DWORD 1), and off (its value deleted, "**del.").
+inline Bytes NoRunOn() {
+    return PolFile(
+        {{u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", u"NoRun", 4, Dword(1)}});
+}
+inline Bytes NoRunOff() {
+    return PolFile(
+        {{u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", u"**del.NoRun", 1, Marker()}});
+}
+
 }  // namespace regtweak::testing

@@ -4,14 +4,17 @@
 // After windows.h, which they need.
 #include <ntsecapi.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
 #include "platform/files/file_contents.h"
 #include "platform/policy/local_policies.h"
 #include "platform/profiles/user_profiles.h"
+#include "platform/registry/win32_registry_text.h"
 #include "platform/text/system_message.h"
 #include "platform/text/win32_text.h"
+#include "platform/win32_handles.h"
 
 namespace regtweak {
 namespace {
@@ -42,6 +45,29 @@ bool IsDomainMember() {
     if (LsaQueryInformationPolicy(policy, PolicyPrimaryDomainInformation, &answer) != 0) return false;
     const std::unique_ptr<void, decltype(&LsaFreeMemory)> freeing(answer, &LsaFreeMemory);
     return static_cast<const POLICY_PRIMARY_DOMAIN_INFO*>(answer)->Sid != nullptr;
+}
+
+constexpr wchar_t kGroupPolicyState[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Group Policy\\State\\";
+
+std::string TextOf(HKEY key, const wchar_t* name) {
+    std::wstring text;
+    if (ReadExpandedText(key, name, text) != ERROR_SUCCESS) return {};
+    return Narrow(text);
+}
+
+AppliedPolicyEntry ReadEntry(HKEY list, const std::wstring& number) {
+    UniqueKey key;
+    if (const LSTATUS status = RegOpenKeyExW(list, number.c_str(), 0, KEY_QUERY_VALUE, key.put()))
+        ThrowSystemError(static_cast<DWORD>(status));
+    AppliedPolicyEntry entry{TextOf(key.get(), L"DisplayName"), TextOf(key.get(), L"GPOName"),
+                             TextOf(key.get(), L"FileSysPath"), std::nullopt};
+    DWORD link = 0;
+    DWORD size = sizeof link;
+    if (RegGetValueW(key.get(), nullptr, L"GPOLink", RRF_RT_REG_DWORD, nullptr, &link, &size) ==
+        ERROR_SUCCESS)
+        entry.gpoLink = link;
+    return entry;
 }
 
 class Win32PolicyMachine final : public LocalPolicyMachine {
@@ -96,6 +122,37 @@ public:
     }
     std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) override {
         return ReadFileIfPresent(path);
+    }
+    std::vector<AppliedPolicyEntry> AppliedPolicies(const std::string& sid) override {
+        // The client is a 64-bit service: a 32-bit process asks for its view of the key.
+        const std::wstring path = kGroupPolicyState + Widen(sid) + L"\\GPO-List";
+        UniqueKey list;
+        if (const LSTATUS status =
+                RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, list.put())) {
+            if (status == ERROR_FILE_NOT_FOUND) return {};
+            ThrowSystemError(static_cast<DWORD>(status));
+        }
+        // The entries are numbered from 0 in the order the client applied them.
+        std::vector<std::pair<unsigned long, std::wstring>> numbers;
+        for (DWORD at = 0;; ++at) {
+            std::array<wchar_t, 256> name{};
+            DWORD length = static_cast<DWORD>(name.size());
+            const LSTATUS status =
+                RegEnumKeyExW(list.get(), at, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (status == ERROR_NO_MORE_ITEMS) break;
+            if (status != ERROR_SUCCESS) ThrowSystemError(static_cast<DWORD>(status));
+            const std::wstring number(name.data(), length);
+            if (number.empty() || number.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+            if (number.size() > 9) continue;  // no client numbers a billion entries
+            unsigned long value = 0;
+            for (const wchar_t digit : number) value = value * 10 + static_cast<unsigned long>(digit - L'0');
+            numbers.emplace_back(value, number);
+        }
+        std::ranges::sort(numbers);
+        std::vector<AppliedPolicyEntry> entries;
+        entries.reserve(numbers.size());
+        for (const auto& number : numbers) entries.push_back(ReadEntry(list.get(), number.second));
+        return entries;
     }
     bool LocalPoliciesTurnedOff() override {
         DWORD value = 0;
