@@ -136,7 +136,7 @@ public:
         std::vector<std::pair<unsigned long, std::wstring>> numbers;
         for (DWORD at = 0;; ++at) {
             std::array<wchar_t, 256> name{};
-            DWORD length = static_cast<DWORD>(name.size());
+            auto length = static_cast<DWORD>(name.size());
             const LSTATUS status =
                 RegEnumKeyExW(list.get(), at, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
             if (status == ERROR_NO_MORE_ITEMS) break;
