@@ -18,6 +18,8 @@
 #include "settings/policy_values.h"
 #include "settings/read_settings.h"
 #include "settings/reg_export.h"
+#include "settings/write_settings.h"
+#include "tests/support/memory_policy_target.h"
 #include "tests/support/policy_bytes.h"
 
 namespace regtweak::testing {
@@ -748,6 +750,39 @@ INSTANTIATE_TEST_SUITE_P(
                           {std::u16string(kExplorerKey) + u"\\RestrictRun", u"1", kDwordType, Dword(5)},
                           "RestrictRun"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a policy target holds after a file's settings are written to it is what the form showed: the
+// deletions outside the Policies keys are written as "**del.", and read back as "Отключено".
+TEST(PolicyIntoForm, ThePolicyTargetWrittenReadsBackAsShown) {
+    const PolicyFiles files{
+        {{u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kSzType, Sz(u"1")},
+         {u"Control Panel\\Desktop", u"**del.MenuShowDelay", kSzType, Marker()},
+         {std::u16string(kExplorerKey), u"**DeleteValues", kSzType, Sz(u"NoRun;NoFind")}},
+        {{u"SYSTEM\\CurrentControlSet\\Control", u"**del.WaitToKillServiceTimeout", kSzType, Marker()}}};
+    for (const FileRule rule : {Apply, Restore}) {
+        SCOPED_TRACE(rule == Apply ? "apply" : "restore");
+        Bytes user;
+        Bytes machine;
+        MemoryPolicyTarget target(user, machine);
+        StateForm form;
+        std::string letters;
+        RegistryStore& store = target.Open();  // before Policy(), which answers for an open target only
+        ReadSettings(form, store, target.Policy(), letters);
+        const FileIntoForm done =
+            PutPolicyIntoForm(PolicyFile::Read(BytesOf(files.user)), PolicyFile::Read(BytesOf(files.machine)),
+                              TargetKind::Policy, rule, form);
+        StateForm reloaded;
+        WriteSettings(target, form, rule == Apply ? done.stated : AllSettings(), reloaded, letters);
+        target.Close();
+        EXPECT_EQ(reloaded.state, form.state);
+        for (const char* value :
+             {"MinAnimate", "MenuShowDelay", "WaitToKillServiceTimeout", "NoRun", "NoFind"})
+            EXPECT_EQ(MarkOf(reloaded.state, value), kOff) << value;
+        EXPECT_EQ(MarkOf(reloaded.state, "NoClose"), kUnset);
+        EXPECT_EQ(machine, PolFile({{u"SYSTEM\\CurrentControlSet\\Control", u"**del.WaitToKillServiceTimeout",
+                                     kSzType, Marker()}}));
+    }
+}
 
 }  // namespace
 }  // namespace regtweak::testing
