@@ -138,20 +138,33 @@ bool IsOffSwitch(const Setting& s, const RegStatement& statement) {
     return (s.kind == Kind::Flag || s.kind == Kind::ProgramList) && DwordOf(statement) == 0u;
 }
 
+constexpr std::string_view kSoft = "**soft.";
+
+// The setting whose value a "**soft." entry names in the setting's own key; null for any other statement.
+const Setting* SoftSettingOf(const RegStatement& statement) {
+    if (!StartsWithAsciiNoCase(statement.name, kSoft)) return nullptr;
+    const std::string_view named = std::string_view(statement.name).substr(kSoft.size());
+    const auto it = std::ranges::find_if(kCatalogue, [&](const Setting& s) {
+        return SameKey(statement, s.key) && EqualAsciiNoCase(named, s.value);
+    });
+    return it == kCatalogue.end() ? nullptr : &*it;
+}
+
 // A policy's other instructions set or delete values in ways OK never writes: about the program's own
 // values they refuse the file, about anyone else's they are passed over.
 void RefuseOwnedInstruction(const RegStatement& statement) {
-    constexpr std::string_view kSoft = "**soft.";
+    const auto refuse = [&](const Setting& s) {
+        throw FileStatementError(s, statement.place,
+                                 "инструкция \"" + statement.name + "\", которую программа не записывает");
+    };
+    if (const Setting* soft = SoftSettingOf(statement)) refuse(*soft);
+    if (StartsWithAsciiNoCase(statement.name, kSoft)) return;
+    if (!StartsWithAsciiNoCase(statement.name, "**deletevalues") &&
+        !StartsWithAsciiNoCase(statement.name, "**deletekeys"))
+        return;
     for (const Setting& s : kCatalogue) {
-        const bool ownKey =
-            SameKey(statement, s.key) || (s.kind == Kind::ProgramList && SameKey(statement, kProgramListKey));
-        if (!ownKey) continue;
-        const bool soft = StartsWithAsciiNoCase(statement.name, kSoft);
-        if ((soft && EqualAsciiNoCase(statement.name.substr(kSoft.size()), s.value)) ||
-            (!soft && (StartsWithAsciiNoCase(statement.name, "**deletevalues") ||
-                       StartsWithAsciiNoCase(statement.name, "**deletekeys"))))
-            throw FileStatementError(
-                s, statement.place, "инструкция \"" + statement.name + "\", которую программа не записывает");
+        if (SameKey(statement, s.key) || (s.kind == Kind::ProgramList && SameKey(statement, kProgramListKey)))
+            refuse(s);
     }
 }
 
@@ -173,16 +186,6 @@ void SortValue(const RegStatement& statement, Statements& out) {
     } else {
         ++out.passedOver;
     }
-}
-
-// Whether a "**soft." entry names one of the settings' values in its key.
-bool SoftOnOwnValue(const RegStatement& statement) {
-    constexpr std::string_view kSoft = "**soft.";
-    if (!StartsWithAsciiNoCase(statement.name, kSoft)) return false;
-    const std::string_view named = std::string_view(statement.name).substr(kSoft.size());
-    return std::ranges::any_of(kCatalogue, [&](const Setting& s) {
-        return SameKey(statement, s.key) && EqualAsciiNoCase(named, s.value);
-    });
 }
 
 // How the statements' policy instructions are taken: a .reg file's statements cannot say what a policy's
@@ -214,7 +217,7 @@ Statements Sort(std::span<const RegStatement> statements, Instructions instructi
             case RegStatement::Action::PolicyInstruction:
                 if (instructions == Instructions::Refused) {
                     RefuseOwnedInstruction(statement);
-                } else if (SoftOnOwnValue(statement)) {
+                } else if (SoftSettingOf(statement) != nullptr) {
                     break;  // the setting's own statement, read by the policy store
                 }
                 ++out.passedOver;
