@@ -8,12 +8,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/policy/policy_statements.h"
+#include "platform/policy/policy_store.h"
 #include "platform/registry/memory_store.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/utf.h"
 #include "settings/check_mark.h"
 #include "settings/form_state.h"
 #include "settings/load_settings.h"
+#include "settings/policy_values.h"
+#include "settings/read_settings.h"
 
 namespace regtweak {
 namespace {
@@ -134,20 +138,33 @@ bool IsOffSwitch(const Setting& s, const RegStatement& statement) {
     return (s.kind == Kind::Flag || s.kind == Kind::ProgramList) && DwordOf(statement) == 0u;
 }
 
+constexpr std::string_view kSoft = "**soft.";
+
+// The setting whose value a "**soft." entry names in the setting's own key; null for any other statement.
+const Setting* SoftSettingOf(const RegStatement& statement) {
+    if (!StartsWithAsciiNoCase(statement.name, kSoft)) return nullptr;
+    const std::string_view named = std::string_view(statement.name).substr(kSoft.size());
+    const auto it = std::ranges::find_if(kCatalogue, [&](const Setting& s) {
+        return SameKey(statement, s.key) && EqualAsciiNoCase(named, s.value);
+    });
+    return it == kCatalogue.end() ? nullptr : &*it;
+}
+
 // A policy's other instructions set or delete values in ways OK never writes: about the program's own
 // values they refuse the file, about anyone else's they are passed over.
 void RefuseOwnedInstruction(const RegStatement& statement) {
-    constexpr std::string_view kSoft = "**soft.";
+    const auto refuse = [&](const Setting& s) {
+        throw FileStatementError(s, statement.place,
+                                 "инструкция \"" + statement.name + "\", которую программа не записывает");
+    };
+    if (const Setting* soft = SoftSettingOf(statement)) refuse(*soft);
+    if (StartsWithAsciiNoCase(statement.name, kSoft)) return;
+    if (!StartsWithAsciiNoCase(statement.name, "**deletevalues") &&
+        !StartsWithAsciiNoCase(statement.name, "**deletekeys"))
+        return;
     for (const Setting& s : kCatalogue) {
-        const bool ownKey =
-            SameKey(statement, s.key) || (s.kind == Kind::ProgramList && SameKey(statement, kProgramListKey));
-        if (!ownKey) continue;
-        const bool soft = StartsWithAsciiNoCase(statement.name, kSoft);
-        if ((soft && EqualAsciiNoCase(statement.name.substr(kSoft.size()), s.value)) ||
-            (!soft && (StartsWithAsciiNoCase(statement.name, "**deletevalues") ||
-                       StartsWithAsciiNoCase(statement.name, "**deletekeys"))))
-            throw FileStatementError(
-                s, statement.place, "инструкция \"" + statement.name + "\", которую программа не записывает");
+        if (SameKey(statement, s.key) || (s.kind == Kind::ProgramList && SameKey(statement, kProgramListKey)))
+            refuse(s);
     }
 }
 
@@ -171,8 +188,13 @@ void SortValue(const RegStatement& statement, Statements& out) {
     }
 }
 
+// How the statements' policy instructions are taken: a .reg file's statements cannot say what a policy's
+// instruction does to the program's own values and refuse it; a policy's are read by the policy store
+// and only counted here.
+enum class Instructions { Refused, Counted };
+
 // What the registry would hold after the statements, for the program's values alone.
-Statements Sort(std::span<const RegStatement> statements) {
+Statements Sort(std::span<const RegStatement> statements, Instructions instructions = Instructions::Refused) {
     Statements out;
     for (const RegStatement& statement : statements) {
         switch (statement.action) {
@@ -193,7 +215,11 @@ Statements Sort(std::span<const RegStatement> statements) {
                 break;
             }
             case RegStatement::Action::PolicyInstruction:
-                RefuseOwnedInstruction(statement);
+                if (instructions == Instructions::Refused) {
+                    RefuseOwnedInstruction(statement);
+                } else if (SoftSettingOf(statement) != nullptr) {
+                    break;  // the setting's own statement, read by the policy store
+                }
                 ++out.passedOver;
                 break;
             case RegStatement::Action::OtherRoot:
@@ -296,6 +322,64 @@ void StartWholeState(TargetKind kind, FormPort& form) {
     for (const Setting& s : kCatalogue) form.SetMark(s.list, s.index, CheckMark::Mixed);
 }
 
+// The value the client sets for a setting, refused where the window could not show it as the client
+// leaves it: a flag at anything but 0 or 1, a drive mask with bits past Z, a delay that is not a number,
+// the animation's text in another type. The animation's text is any text: all but "0" keeps it on.
+void CheckClientValue(const Setting& s, const ClientAction& action, FilePlace place) {
+    RegStatement set{
+        RegStatement::Action::SetValue, KeyPathOf(s.key).root, {}, {}, action.type, action.data, place};
+    if (IsOffSwitch(s, set)) return;
+    if (s.kind == Kind::TextFlag) {
+        if (!TextOf(set))
+            throw FileStatementError(s, place, "программа записывает здесь только строку (REG_SZ)");
+        return;
+    }
+    Check(s, set);
+}
+
+FilePlace PlaceOf(const PolicyFile& file, std::size_t entry) {
+    return {FilePlace::Unit::ByteOffset, file.Source(entry).begin};
+}
+
+// Every program the policy's list key is left holding must be text, as OK stores it.
+void CheckProgramEntries(const PolicyStore& store) {
+    const PredefinedRoot root = KeyPathOf(kProgramListKey).root;
+    const PolicyFile& file = store.File(root);
+    for (const std::size_t entry : store.EntriesOn(root, KeyOf(kProgramListKey), {})) {
+        if (file.IsInstruction(entry)) continue;
+        const ClientAction action = store.ActionOn(root, KeyOf(kProgramListKey), file.Value(entry));
+        if (action.kind != ClientAction::Kind::Set) continue;
+        const RegStatement set{RegStatement::Action::SetValue, root, {}, {}, action.type, action.data, {}};
+        if (!TextOf(set))
+            throw FileStatementError(kCatalogue[kListSetting], PlaceOf(file, action.entry),
+                                     "элемент списка программ не строка (REG_SZ)");
+    }
+}
+
+// What the policy store reads for each setting, and which settings the files state.
+struct PolicyRead {
+    StateForm form;      // as the policy's own window shows it after loading
+    StateForm programs;  // the list key's programs, read whatever the switch
+    StatedSettings said{};
+    bool listSaid = false;
+};
+
+void ReadPolicy(PolicyStore& store, PolicyRead& read) {
+    std::string driveLetters;
+    ReadSettings(read.form, store, &store, driveLetters);
+    LoadProgramList(read.programs, store);
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        const Setting& s = kCatalogue[i];
+        const PredefinedRoot root = KeyPathOf(s.key).root;
+        read.said[i] = store.StatedInFile(root, KeyOf(s.key), s.value);
+        const ClientAction action = store.ActionOn(root, KeyOf(s.key), s.value);
+        if (action.kind == ClientAction::Kind::Set)
+            CheckClientValue(s, action, PlaceOf(store.File(root), action.entry));
+    }
+    read.listSaid = store.StatedInFile(KeyPathOf(kProgramListKey).root, KeyOf(kProgramListKey), {});
+    CheckProgramEntries(store);
+}
+
 }  // namespace
 
 FileStatementError::FileStatementError(const Setting& setting, FilePlace place, std::string reason)
@@ -391,6 +475,52 @@ FileIntoForm PutFileIntoForm(std::span<const RegStatement> statements, TargetKin
         form.ClearPrograms();
     } else if (!listOn) {
         done.passedOver += sorted.programStatements;
+    }
+    return done;
+}
+
+FileIntoForm PutPolicyIntoForm(PolicyFile user, PolicyFile machine, TargetKind kind, FileRule rule,
+                               FormPort& form) {
+    // The statements only count what is passed over and misplaced; the states are the policy store's.
+    std::vector<RegStatement> statements = PolicyStatements(user, PredefinedRoot::CurrentUser);
+    std::vector<RegStatement> machineStatements = PolicyStatements(machine, PredefinedRoot::LocalMachine);
+    statements.insert(statements.end(), std::make_move_iterator(machineStatements.begin()),
+                      std::make_move_iterator(machineStatements.end()));
+    Statements counted = Sort(statements, Instructions::Counted);
+    PolicyStore store(std::move(user), std::move(machine), SettingsPolicyValues());
+    PolicyRead read;
+    ReadPolicy(store, read);
+
+    // The list goes with its switch, as in a .reg file: the file's entries replace it while the switch
+    // is on, and are passed over while it stays off.
+    const Setting& list = kCatalogue[kListSetting];
+    const bool heldOn =
+        rule == FileRule::StatedOnly && form.Mark(list.list, list.index) == CheckMark::Checked;
+    const bool switchSaid = read.said[kListSetting];
+    const bool listOn = switchSaid ? read.form.Mark(list.list, list.index) == CheckMark::Checked : heldOn;
+    const bool listTaken = listOn && read.listSaid;
+
+    // Nothing of the file is refused past this point.
+    if (rule == FileRule::WholeState) StartWholeState(kind, form);
+    FileIntoForm done{counted.passedOver, {}, std::move(counted.misplaced)};
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        if (!read.said[i]) continue;
+        const Setting& s = kCatalogue[i];
+        done.stated[i] = true;
+        CheckMark mark = read.form.Mark(s.list, s.index);
+        // A person's registry has no third state: what the client takes away is off there.
+        if (kind == TargetKind::Registry && mark == CheckMark::Mixed) mark = CheckMark::Cleared;
+        form.SetMark(s.list, s.index, mark);
+        if (HasTextBox(s)) form.SetBoxText(s.box, read.form.BoxText(s.box));
+    }
+    if (listTaken) {
+        done.stated[kListSetting] = true;
+        form.ClearPrograms();
+        for (const std::string& program : read.programs.Programs()) form.AppendProgram(program);
+    } else if (switchSaid && !listOn) {
+        form.ClearPrograms();
+    } else if (!listOn) {
+        done.passedOver += counted.programStatements;
     }
     return done;
 }

@@ -1,10 +1,10 @@
 #pragma once
-// A saved file put into the window. The file changes what it states and nothing else: a setting it sets
-// is on with its value; one it deletes (a value's "=-", a "[-key]" over its key, a policy's "**del." or
-// "**delvals.", a flag at dword:0) is off, which a policy shows as "Отключено" where it can say so and as
-// "Не задано" elsewhere; one it does not state keeps its mark and its value, unless the file is put in as
-// a whole state (a roll-back). Only the thirty settings' values are read; every other program's statement
-// is passed over and counted.
+// A saved file put into the window. The file changes what it states and nothing else: a setting a .reg
+// file sets is on with its value; one it deletes (a value's "=-", a "[-key]" over its key, a flag at
+// dword:0) is off, which a policy shows as "Отключено" where it can say so and as "Не задано" elsewhere;
+// a policy file's settings are read as the policy store reads them (PutPolicyIntoForm); one it does not state
+// keeps its mark and its value, unless the file is put in as a whole state (a roll-back). Only the thirty
+// settings' values are read; every other program's statement is passed over and counted.
 
 #include <cstddef>
 #include <span>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/policy/policy_file.h"
 #include "platform/regfile/reg_file.h"
 #include "settings/catalogue.h"
 #include "settings/form_port.h"
@@ -64,6 +65,16 @@ enum class FileRule {
 // only while it is on). Throws FileStatementError before it touches form.
 FileIntoForm PutFileIntoForm(std::span<const RegStatement> statements, TargetKind kind, FileRule rule,
                              FormPort& form);
+
+// A Group Policy object's two Registry.pol files (a missing one as PolicyFile::Read({})) put into form under
+// rule, each setting they state in the state the policy's own window shows it (read_settings.h): what the
+// Group Policy client does with the entries, whatever their form. "**del." of the menu delay or "MinAnimate"
+// at "1" is "Отключено" on a policy, as a "**DeleteKeys" of a key above a setting or another program's
+// "**DeleteValues" is; on a registry each is off. The program list goes with its switch as in
+// PutFileIntoForm. Refuses a value the window cannot show as the client sets it (FileStatementError, with
+// the byte offset of the entry) before it touches form.
+FileIntoForm PutPolicyIntoForm(PolicyFile user, PolicyFile machine, TargetKind kind, FileRule rule,
+                               FormPort& form);
 
 // "строка 12" or "байт 345", as the refusals name a place.
 std::string PlaceText(const FilePlace& place);

@@ -86,4 +86,10 @@ SettingsRegistry LoadSettings(FormPort& form, RegistryStore& store, std::string_
     return registry;
 }
 
+void LoadProgramList(FormPort& form, RegistryStore& store) {
+    SettingsRegistry registry(store);
+    registry.SelectRoot(KeyPathOf(kProgramListKey).root);
+    ReadPrograms(form, registry);
+}
+
 }  // namespace regtweak

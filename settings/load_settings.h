@@ -20,4 +20,8 @@ std::string UserCaption(std::string_view userName);
 SettingsRegistry LoadSettings(FormPort& form, RegistryStore& store, std::string_view userName,
                               std::string& driveLetters);
 
+// Appends the allowed-programs key's text values to form's list, whatever the switch says; an entry that
+// is not text is skipped.
+void LoadProgramList(FormPort& form, RegistryStore& store);
+
 }  // namespace regtweak

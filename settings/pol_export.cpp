@@ -26,7 +26,7 @@ WrittenPolicyFiles WriteChosenSettings(PolicyFile user, PolicyFile machine,
     }
     std::array<bool, kCatalogue.size()> rewrite{};
     rewrite.fill(true);
-    StatePolicySettings(store, marks, rewrite);
+    StatePolicySettings(store, marks, rewrite, ClearedOutsidePolicyKeys::Unstated);
     return {store.Write(PredefinedRoot::CurrentUser), store.Write(PredefinedRoot::LocalMachine)};
 }
 

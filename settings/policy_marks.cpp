@@ -120,8 +120,8 @@ std::string OverriddenMessage(std::span<const OverriddenSetting> overridden) {
     return message;
 }
 
-void StatePolicySettings(PolicyStore& store, std::span<const CheckMark> marks,
-                         std::span<const bool> rewrite) {
+void StatePolicySettings(PolicyStore& store, std::span<const CheckMark> marks, std::span<const bool> rewrite,
+                         ClearedOutsidePolicyKeys cleared) {
     if (marks.size() != kCatalogue.size() || rewrite.size() != kCatalogue.size())
         throw std::invalid_argument("one mark and one rewrite entry per setting");
     for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
@@ -129,9 +129,13 @@ void StatePolicySettings(PolicyStore& store, std::span<const CheckMark> marks,
         OwnedWrite how = OwnedWrite::AsRead;
         if (rewrite[i]) {
             const CheckMark mark = marks[i];
-            how = mark == CheckMark::Checked || (mark == CheckMark::Cleared && CanBeDisabled(s))
-                      ? OwnedWrite::Stated
-                      : OwnedWrite::Unstated;
+            if (mark == CheckMark::Checked || (mark == CheckMark::Cleared && CanBeDisabled(s))) {
+                how = OwnedWrite::Stated;
+            } else if (mark == CheckMark::Cleared && cleared == ClearedOutsidePolicyKeys::Deleted) {
+                how = OwnedWrite::StatedWithDeletion;
+            } else {
+                how = OwnedWrite::Unstated;
+            }
         }
         store.SetOwnedWrite(KeyPathOf(s.key).root, KeyBelowRoot(s.key), s.value, how);
         // The list goes with its switch: written anew, emptied with it, or left as it was.

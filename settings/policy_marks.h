@@ -67,10 +67,23 @@ std::vector<OverriddenSetting> OverriddenUnsetSettings(const PolicyStore& writte
 // The words the success message adds for them, one paragraph each; empty for none.
 std::string OverriddenMessage(std::span<const OverriddenSetting> overridden);
 
+// What Cleared means for the three settings outside the Policies keys, which the window's cycle never
+// makes "Отключено" on a policy.
+enum class ClearedOutsidePolicyKeys {
+    // Off in a person's registry: an export of such a state leaves the setting out of the policy.
+    Unstated,
+    // "Отключено" in a policy's window, as the policy store reads "**del.<value>" and "MinAnimate" at
+    // anything but "0": OK on a policy writes "**del.<value>", so that the client acts as the window
+    // showed.
+    Deleted,
+};
+
 // After ApplySettings over store, before PolicyStore::Write: a setting whose rewrite entry is false keeps
 // its entries as the file had them; the others are written from their marks: Checked as the value,
-// Cleared as its deletion, Mixed as no entry at all. Both spans are in catalogue order.
-void StatePolicySettings(PolicyStore& store, std::span<const CheckMark> marks, std::span<const bool> rewrite);
+// Cleared as its deletion (outside the Policies keys as cleared says), Mixed as no entry at all. Both
+// spans are in catalogue order.
+void StatePolicySettings(PolicyStore& store, std::span<const CheckMark> marks, std::span<const bool> rewrite,
+                         ClearedOutsidePolicyKeys cleared);
 
 // The form's marks in catalogue order.
 std::array<CheckMark, kCatalogue.size()> MarksOf(const FormPort& form);

@@ -23,7 +23,8 @@ WrittenSettings WriteSettings(Target& target, const FormPort& source, const Stat
         written.chosen = ApplySettings(source, registry, stated);
     }
     // A setting not stated keeps its entries as the files have them now, the program's own included.
-    if (PolicyStore* policy = target.Policy()) StatePolicySettings(*policy, marks, stated);
+    if (PolicyStore* policy = target.Policy())
+        StatePolicySettings(*policy, marks, stated, ClearedOutsidePolicyKeys::Deleted);
     RegistryStore& committed = target.Commit();
     ReadSettings(reloaded, committed, target.Policy(), driveLetters);
     if (const PolicyStore* policy = target.Policy())

@@ -13,7 +13,6 @@
 #include "platform/files/paths.h"
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_folder.h"
-#include "platform/policy/policy_statements.h"
 #include "platform/regfile/reg_file_reader.h"
 #include "platform/text/ascii_text.h"
 #include "platform/text/win32_text.h"
@@ -50,12 +49,9 @@ struct PolicyHalf {
     PredefinedRoot root;
 };
 
-void AddPolicyHalf(const PolicyHalf& half, std::vector<RegStatement>& statements) {
+PolicyFile ReadPolicyHalf(const PolicyHalf& half) {
     try {
-        const PolicyFile file = PolicyFile::Read(ReadWhole(half.path));
-        std::vector<RegStatement> read = PolicyStatements(file, half.root);
-        statements.insert(statements.end(), std::make_move_iterator(read.begin()),
-                          std::make_move_iterator(read.end()));
+        return PolicyFile::Read(ReadWhole(half.path));
     } catch (const PolicyReadError& e) {
         throw SavedFileRefusal(Refusal(half.path, "байт " + std::to_string(e.offset) + ": " +
                                                       std::string(PolicyProblemText(e.problem))));
@@ -96,11 +92,15 @@ std::vector<PolicyHalf> PolicyHalves(const std::string& path, bool folder) {
 
 SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& form, FileRule rule) {
     const bool folder = IsFolder(path);
-    std::vector<RegStatement> statements;
+    const bool policy = folder || EndsWithAsciiNoCase(path, ".pol");
     std::vector<PolicyHalf> halves;
-    if (folder || EndsWithAsciiNoCase(path, ".pol")) {
+    PolicyFile user = PolicyFile::Read({});
+    PolicyFile machine = PolicyFile::Read({});
+    std::vector<RegStatement> statements;
+    if (policy) {
         halves = PolicyHalves(path, folder);
-        for (const PolicyHalf& half : halves) AddPolicyHalf(half, statements);
+        for (const PolicyHalf& half : halves)
+            (half.root == PredefinedRoot::CurrentUser ? user : machine) = ReadPolicyHalf(half);
     } else {
         try {
             statements = ReadRegFile(ReadWhole(path), &AnsiToUtf8);
@@ -109,7 +109,9 @@ SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& 
         }
     }
     try {
-        SavedFileLoad load{PutFileIntoForm(statements, kind, rule, form), {}};
+        SavedFileLoad load{policy ? PutPolicyIntoForm(std::move(user), std::move(machine), kind, rule, form)
+                                  : PutFileIntoForm(statements, kind, rule, form),
+                           {}};
         if (halves.empty()) load.files = path;
         for (const PolicyHalf& half : halves) load.files += (load.files.empty() ? "" : "\n") + half.path;
         return load;

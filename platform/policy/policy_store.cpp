@@ -216,7 +216,9 @@ struct PolicyStore::Impl {
     void AddOwnedEntries(const Half& half, PredefinedRoot root, PolicyWriter& writer) {
         for (std::size_t i = 0; i < owned.size(); ++i) {
             const OwnedPolicyValue& item = owned[i];
-            if (item.root != root || writes[i] != OwnedWrite::Stated) continue;
+            if (item.root != root ||
+                (writes[i] != OwnedWrite::Stated && writes[i] != OwnedWrite::StatedWithDeletion))
+                continue;
             const std::string path = half.viewRoot + "\\" + item.key;
             if (item.value.empty()) {
                 writer.Add(item.key, kDeleteAllValues, kRegSz, MarkerData());
@@ -225,7 +227,7 @@ struct PolicyStore::Impl {
                 });
             } else if (const std::optional<StoredValue> value = view.GetValue(path, item.value)) {
                 writer.Add(item.key, item.value, value->type, value->data);
-            } else if (item.deletionStated) {
+            } else if (item.deletionStated || writes[i] == OwnedWrite::StatedWithDeletion) {
                 writer.Add(item.key, std::string(kDeleteValuePrefix) + item.value, kRegSz, MarkerData());
             }
         }

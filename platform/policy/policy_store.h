@@ -45,6 +45,9 @@ enum class OwnedWrite {
     Stated,
     // None of its entries, old or new: the policy says nothing about it.
     Unstated,
+    // As Stated, with a missing value written as "**del.<value>" even where its deletion is otherwise
+    // not stated: a deletion a file put into the window said, which the window shows and OK keeps.
+    StatedWithDeletion,
 };
 
 class PolicyStore final : public RegistryStore {

@@ -9,17 +9,21 @@
 
 #include "platform/policy/policy_file.h"
 #include "platform/policy/policy_statements.h"
+#include "platform/policy/policy_store.h"
 #include "platform/regfile/reg_file_reader.h"
 #include "settings/export_plan.h"
 #include "settings/file_into_form.h"
 #include "settings/form_state.h"
 #include "settings/pol_export.h"
+#include "settings/policy_values.h"
+#include "settings/read_settings.h"
 #include "settings/reg_export.h"
+#include "settings/write_settings.h"
+#include "tests/support/memory_policy_target.h"
+#include "tests/support/policy_bytes.h"
 
 namespace regtweak::testing {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 std::vector<RegStatement> Reg(std::string_view body) {
     const std::string text = "Windows Registry Editor Version 5.00\n\n" + std::string(body);
@@ -432,6 +436,16 @@ FormState Loaded(const std::vector<RegStatement>& statements, TargetKind kind) {
     return PutOnto(statements, kind, Restore).state;
 }
 
+// The state the two Registry.pol files the export writes for chosen give when put back.
+FormState LoadedPolicy(const std::vector<ChosenSetting>& chosen, TargetKind kind) {
+    StateForm form;
+    form.state = Held();
+    PutPolicyIntoForm(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::CurrentUser)),
+                      PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::LocalMachine)), kind, Restore,
+                      form);
+    return form.state;
+}
+
 TEST(FileRoundTrip, RegExportLoadsBackAsTheSameState) {
     for (const FormState& state : States()) {
         const Bytes file = RegFileBytes(ChosenOf(state));
@@ -442,20 +456,13 @@ TEST(FileRoundTrip, RegExportLoadsBackAsTheSameState) {
 TEST(FileRoundTrip, PolicyExportLoadsBackAsTheSameState) {
     for (const FormState& state : States()) {
         const auto chosen = ChosenOf(state);
-        std::vector<RegStatement> statements =
-            PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::CurrentUser)),
-                             PredefinedRoot::CurrentUser);
-        const std::vector<RegStatement> machine =
-            PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::LocalMachine)),
-                             PredefinedRoot::LocalMachine);
-        statements.insert(statements.end(), machine.begin(), machine.end());
-        EXPECT_EQ(Loaded(statements, TargetKind::Registry), state);
+        EXPECT_EQ(LoadedPolicy(chosen, TargetKind::Registry), state);
         // On a policy, what is off is "Отключено" where a policy can say so, "Не задано" elsewhere.
         FormState onPolicy = state;
         for (std::size_t i = 0; i < kCatalogue.size(); ++i)
             if (state.marks[i] == CheckMark::Cleared && !CanBeDisabled(kCatalogue[i]))
                 onPolicy.marks[i] = CheckMark::Mixed;
-        EXPECT_EQ(Loaded(statements, TargetKind::Policy), onPolicy);
+        EXPECT_EQ(LoadedPolicy(chosen, TargetKind::Policy), onPolicy);
     }
 }
 
@@ -472,13 +479,7 @@ TEST(FileRoundTrip, APolicysThreeStatesLoadBackOnAPolicy) {
     state.marks[CatalogueIndexOf(List::User, 3)] = CheckMark::Checked;  // NoDrives
     state.boxes = {"AZ", "", ""};
     std::vector<ChosenSetting> chosen = ChosenOf(state);
-    std::vector<RegStatement> statements = PolicyStatements(
-        PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::CurrentUser)), PredefinedRoot::CurrentUser);
-    const std::vector<RegStatement> machine =
-        PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::LocalMachine)),
-                         PredefinedRoot::LocalMachine);
-    statements.insert(statements.end(), machine.begin(), machine.end());
-    EXPECT_EQ(Loaded(statements, TargetKind::Policy), state);
+    EXPECT_EQ(LoadedPolicy(chosen, TargetKind::Policy), state);
 
     std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
     EXPECT_EQ(Loaded(ReadRegFile(RegFileBytes(chosen)), TargetKind::Policy), state);
@@ -502,6 +503,284 @@ TEST(FileIntoForm, RefusesAnInstructionOnTheProgramsOwnValue) {
     } catch (const FileStatementError& e) {
         EXPECT_EQ(e.setting->value, "NoDispCPL");
         EXPECT_NE(FileStatementMessage("Registry.pol", e).find("байт 8"), std::string::npos);
+    }
+}
+
+// A Group Policy object's files as the export lays them out, put into a form and read by the policy's
+// own window.
+constexpr std::u16string_view kExplorerKey =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+constexpr std::u16string_view kSystemKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+constexpr std::uint32_t kSzType = 1, kDwordType = 4;
+
+struct PolicyFiles {
+    std::vector<PolEntry> user;
+    std::vector<PolEntry> machine;
+};
+
+Bytes BytesOf(const std::vector<PolEntry>& entries) {
+    return entries.empty() ? Bytes{} : PolFile(entries);
+}
+
+Put PutPolicyOnto(const PolicyFiles& files, TargetKind kind, FileRule rule, const FormState& held = Held()) {
+    StateForm form;
+    form.state = held;
+    FileIntoForm done = PutPolicyIntoForm(PolicyFile::Read(BytesOf(files.user)),
+                                          PolicyFile::Read(BytesOf(files.machine)), kind, rule, form);
+    return {form.state, std::move(done)};
+}
+
+// What the window loading the same files as a local policy shows.
+FormState ShownByThePolicy(const PolicyFiles& files) {
+    PolicyStore store(PolicyFile::Read(BytesOf(files.user)), PolicyFile::Read(BytesOf(files.machine)),
+                      SettingsPolicyValues());
+    StateForm form;
+    std::string letters;
+    ReadSettings(form, store, &store, letters);
+    return form.state;
+}
+
+// The files, one setting, and the mark the Group Policy client's outcome gives it, typed out here: a
+// policy's window shows it so, and so does the file put into a policy's form under either rule. A setting
+// the files do not state ("Не задано") keeps the held mark under a change and is "Не задано" in a roll-back.
+struct ClientCase {
+    const char* name;
+    PolicyFiles files;
+    const char* value;
+    CheckMark shown;
+    std::string box;  // the setting's box afterwards, for those with one
+};
+
+class PolicyFileMarks : public ::testing::TestWithParam<ClientCase> {};
+
+TEST_P(PolicyFileMarks, AreThePolicysOwnUnderEitherRule) {
+    const ClientCase& c = GetParam();
+    const std::size_t at = At(c.value);
+    const bool stated = c.shown != kUnset;
+    EXPECT_EQ(ShownByThePolicy(c.files).marks[at], c.shown);
+    const struct {
+        TargetKind kind;
+        FileRule rule;
+        CheckMark expected;
+    } runs[] = {{TargetKind::Policy, Apply, stated ? c.shown : kOn},
+                {TargetKind::Policy, Restore, c.shown},
+                // A person's registry has no third state: what the client takes away is off there.
+                {TargetKind::Registry, Apply, stated ? c.shown : kOn},
+                {TargetKind::Registry, Restore, stated ? c.shown : kOff}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.kind == TargetKind::Policy ? "policy, " : "registry, ") +
+                     (run.rule == Apply ? "apply" : "restore"));
+        const Put put = PutPolicyOnto(c.files, run.kind, run.rule);
+        EXPECT_EQ(put.state.marks[at], run.expected);
+        EXPECT_EQ(put.done.stated[at], stated);
+        const Setting& s = kCatalogue[at];
+        if (stated && s.box != Box::None && s.box != Box::Programs) {
+            EXPECT_EQ(put.state.boxes[TextBoxIndexOf(s.box)], c.box);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PolicyFileMarks,
+    ::testing::Values(
+        // Anything but "0" keeps the animation on: the restriction is taken away.
+        ClientCase{"AnimationAtOne",
+                   {{{u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kSzType, Sz(u"1")}}, {}},
+                   "MinAnimate",
+                   kOff,
+                   {}},
+        ClientCase{"AnimationAtZero",
+                   {{{u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kSzType, Sz(u"0")}}, {}},
+                   "MinAnimate",
+                   kOn,
+                   {}},
+        // The client deletes everyone's own delay: Windows' default applies.
+        ClientCase{"MenuDelayDeleted",
+                   {{{u"Control Panel\\Desktop", u"**del.MenuShowDelay", kSzType, Marker()}}, {}},
+                   "MenuShowDelay",
+                   kOff,
+                   ""},
+        ClientCase{
+            "ServiceTimeoutDeleted",
+            {{},
+             {{u"SYSTEM\\CurrentControlSet\\Control", u"**del.WaitToKillServiceTimeout", kSzType, Marker()}}},
+            "WaitToKillServiceTimeout",
+            kOff,
+            ""},
+        ClientCase{"ExplorerKeyDeletedFromAbove",
+                   {{{u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies", u"**DeleteKeys", kSzType,
+                      Sz(u"Explorer")}},
+                    {}},
+                   "NoRun",
+                   kOff,
+                   {}},
+        ClientCase{"ExplorerKeyDeletionLeavesTheSystemKey",
+                   {{{u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies", u"**DeleteKeys", kSzType,
+                      Sz(u"Explorer")}},
+                    {}},
+                   "NoDispCPL",
+                   kUnset,
+                   {}},
+        ClientCase{"DeleteValuesFirstName",
+                   {{{std::u16string(kExplorerKey), u"**DeleteValues", kSzType, Sz(u"NoRun;NoFind")}}, {}},
+                   "NoRun",
+                   kOff,
+                   {}},
+        ClientCase{"DeleteValuesLastName",
+                   {{{std::u16string(kExplorerKey), u"**DeleteValues", kSzType, Sz(u"NoRun;NoFind")}}, {}},
+                   "NoFind",
+                   kOff,
+                   {}},
+        ClientCase{"DeleteValuesOtherName",
+                   {{{std::u16string(kExplorerKey), u"**DeleteValues", kSzType, Sz(u"NoRun;NoFind")}}, {}},
+                   "NoClose",
+                   kUnset,
+                   {}},
+        // Set where the registry holds no value: the restriction is on for everyone without their own.
+        ClientCase{"SoftFlag",
+                   {{{std::u16string(kSystemKey), u"**soft.NoDispCPL", kDwordType, Dword(1)}}, {}},
+                   "NoDispCPL",
+                   kOn,
+                   {}},
+        ClientCase{"SoftMenuDelay",
+                   {{{u"Control Panel\\Desktop", u"**soft.MenuShowDelay", kSzType, Sz(u"400")}}, {}},
+                   "MenuShowDelay",
+                   kOn,
+                   "400"},
+        ClientCase{"DelValsAsTheFormatPageSpellsIt",
+                   {{{std::u16string(kExplorerKey), u"NoRun", kDwordType, Dword(1)},
+                     {std::u16string(kExplorerKey), u"**DelVals", kSzType, Marker()}},
+                    {}},
+                   "NoRun",
+                   kOff,
+                   {}},
+        ClientCase{"LaterEntryWins",
+                   {{{std::u16string(kExplorerKey), u"**del.NoFind", kSzType, Marker()},
+                     {std::u16string(kExplorerKey), u"nofind", kDwordType, Dword(1)}},
+                    {}},
+                   "NoFind",
+                   kOn,
+                   {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PolicyIntoForm, CountsOtherProgramsEntriesAndTakesTheListWithItsSwitch) {
+    const std::u16string list = std::u16string(kExplorerKey) + u"\\RestrictRun";
+    const PolicyFiles files{{{u"Software\\Vendor", u"Setting", kDwordType, Dword(1)},
+                             {std::u16string(kExplorerKey), u"**SecureKey", kDwordType, Dword(1)},
+                             {list, u"**delvals.", kSzType, Marker()},
+                             {list, u"1", kSzType, Sz(u"a.exe")},
+                             {list, u"2", kSzType, Sz(u"b.exe")}},
+                            {}};
+    // The switch held on: the list the client leaves replaces the held one.
+    const Put put = PutPolicyOnto(files, TargetKind::Policy, Apply);
+    EXPECT_EQ(put.state.programs, (std::vector<std::string>{"a.exe", "b.exe"}));
+    EXPECT_EQ(put.state.marks[At("RestrictRun")], kOn);
+    StatedSettings stated{};
+    stated[At("RestrictRun")] = true;
+    EXPECT_EQ(put.done.stated, stated);
+    EXPECT_EQ(put.done.passedOver, 2u);  // the vendor's value and the key's "**SecureKey"
+    // The switch held off: the entries are passed over, and nothing is stated.
+    FormState off = Held();
+    off.marks[At("RestrictRun")] = kOff;
+    off.programs.clear();
+    const Put passed = PutPolicyOnto(files, TargetKind::Policy, Apply, off);
+    EXPECT_EQ(passed.state, off);
+    EXPECT_TRUE(passed.done.StatesNone());
+    EXPECT_EQ(passed.done.passedOver, 5u);
+}
+
+TEST(PolicyIntoForm, NamesASettingInTheOtherFile) {
+    const Put put = PutPolicyOnto({{}, {{std::u16string(kExplorerKey), u"NoRun", kDwordType, Dword(1)}}},
+                                  TargetKind::Policy, Apply);
+    ASSERT_EQ(put.done.misplaced.size(), 1u);
+    EXPECT_EQ(MisplacedText(put.done.misplaced[0]),
+              "\"NoRun\" задаётся для пользователя, запись с байта 8 пропущена");
+    EXPECT_TRUE(put.done.StatesNone());
+    EXPECT_EQ(put.state, Held());
+}
+
+// A value the client would set but the window cannot show as it: the file is refused at its entry.
+struct RefusedPolicyCase {
+    const char* name;
+    PolEntry entry;
+    const char* value;
+};
+
+class RefusedPolicyValues : public ::testing::TestWithParam<RefusedPolicyCase> {};
+
+TEST_P(RefusedPolicyValues, NameTheSettingAndByte) {
+    const RefusedPolicyCase& c = GetParam();
+    // An entry of another program first, so that the refused one starts past the header.
+    const PolEntry other{u"Software\\Vendor", u"A", kDwordType, Dword(1)};
+    const std::size_t place = PolHeader().size() + Encoded(other).size();
+    StateForm form;
+    form.state = Held();
+    try {
+        PutPolicyIntoForm(PolicyFile::Read(PolFile({other, c.entry})), PolicyFile::Read({}),
+                          TargetKind::Policy, Apply, form);
+        FAIL() << "the file was taken";
+    } catch (const FileStatementError& e) {
+        EXPECT_EQ(e.setting->value, c.value);
+        EXPECT_EQ(e.place, (FilePlace{FilePlace::Unit::ByteOffset, place}));
+        EXPECT_NE(FileStatementMessage("Registry.pol", e).find("байт " + std::to_string(place)),
+                  std::string::npos);
+    }
+    EXPECT_EQ(form.state, Held());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedPolicyValues,
+    ::testing::Values(
+        RefusedPolicyCase{"FlagAsText", {std::u16string(kExplorerKey), u"NoRun", kSzType, Sz(u"1")}, "NoRun"},
+        RefusedPolicyCase{
+            "FlagTwo", {std::u16string(kExplorerKey), u"NoClose", kDwordType, Dword(2)}, "NoClose"},
+        RefusedPolicyCase{"SoftFlagTwo",
+                          {std::u16string(kExplorerKey), u"**soft.NoClose", kDwordType, Dword(2)},
+                          "NoClose"},
+        RefusedPolicyCase{"MaskWithStrayHighBits",
+                          {std::u16string(kExplorerKey), u"NoDrives", kDwordType, Dword(0x04000001)},
+                          "NoDrives"},
+        RefusedPolicyCase{"DelayNotANumber",
+                          {u"Control Panel\\Desktop", u"MenuShowDelay", kSzType, Sz(u"fast")},
+                          "MenuShowDelay"},
+        RefusedPolicyCase{"AnimationAsDword",
+                          {u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kDwordType, Dword(1)},
+                          "MinAnimate"},
+        RefusedPolicyCase{"ProgramNotText",
+                          {std::u16string(kExplorerKey) + u"\\RestrictRun", u"1", kDwordType, Dword(5)},
+                          "RestrictRun"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a policy target holds after a file's settings are written to it is what the form showed: the
+// deletions outside the Policies keys are written as "**del.", and read back as "Отключено".
+TEST(PolicyIntoForm, ThePolicyTargetWrittenReadsBackAsShown) {
+    const PolicyFiles files{
+        {{u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", kSzType, Sz(u"1")},
+         {u"Control Panel\\Desktop", u"**del.MenuShowDelay", kSzType, Marker()},
+         {std::u16string(kExplorerKey), u"**DeleteValues", kSzType, Sz(u"NoRun;NoFind")}},
+        {{u"SYSTEM\\CurrentControlSet\\Control", u"**del.WaitToKillServiceTimeout", kSzType, Marker()}}};
+    for (const FileRule rule : {Apply, Restore}) {
+        SCOPED_TRACE(rule == Apply ? "apply" : "restore");
+        Bytes user;
+        Bytes machine;
+        MemoryPolicyTarget target(user, machine);
+        StateForm form;
+        std::string letters;
+        RegistryStore& store = target.Open();  // before Policy(), which answers for an open target only
+        ReadSettings(form, store, target.Policy(), letters);
+        const FileIntoForm done =
+            PutPolicyIntoForm(PolicyFile::Read(BytesOf(files.user)), PolicyFile::Read(BytesOf(files.machine)),
+                              TargetKind::Policy, rule, form);
+        StateForm reloaded;
+        WriteSettings(target, form, rule == Apply ? done.stated : AllSettings(), reloaded, letters);
+        target.Close();
+        EXPECT_EQ(reloaded.state, form.state);
+        for (const char* value :
+             {"MinAnimate", "MenuShowDelay", "WaitToKillServiceTimeout", "NoRun", "NoFind"})
+            EXPECT_EQ(MarkOf(reloaded.state, value), kOff) << value;
+        EXPECT_EQ(MarkOf(reloaded.state, "NoClose"), kUnset);
+        EXPECT_EQ(machine, PolFile({{u"SYSTEM\\CurrentControlSet\\Control", u"**del.WaitToKillServiceTimeout",
+                                     kSzType, Marker()}}));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/text/win32_text.h"
 #include "platform/win32_handles.h"
 #include "settings/form_state.h"
+#include "tests/support/policy_bytes.h"
 
 namespace regtweak::testing {
 namespace {
@@ -98,6 +99,49 @@ TEST_F(SavedFile, PutsAFileUnderTheRuleItIsGiven) {
         EXPECT_EQ(form.state.marks[noClose],
                   rule == FileRule::StatedOnly ? CheckMark::Checked : CheckMark::Cleared);
     }
+}
+
+void WriteBytes(const fs::path& file, const Bytes& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A Group Policy folder's two halves are read as the policy's own window reads them: "MinAnimate" at "1"
+// and the machine half's "**del." of the service timeout are "Отключено"; a refused entry names its half.
+TEST_F(SavedFile, APolicyFolderShowsWhatTheClientDoes) {
+    WriteBytes(folder_ / L"User" / L"Registry.pol",
+               PolFile({{u"Control Panel\\Desktop\\WindowMetrics", u"MinAnimate", 1, Sz(u"1")}}));
+    WriteBytes(
+        folder_ / L"Machine" / L"Registry.pol",
+        PolFile({{u"SYSTEM\\CurrentControlSet\\Control", u"**del.WaitToKillServiceTimeout", 1, Marker()}}));
+    const std::string path = Narrow(folder_.wstring());
+    const std::size_t minAnimate = CatalogueIndexOf(List::User, 28);
+    const std::size_t timeout = CatalogueIndexOf(List::Users, 0);
+    const std::size_t noRun = CatalogueIndexOf(List::User, 9);
+    StateForm form;
+    const SavedFileLoad load = LoadSavedFile(path, TargetKind::Policy, form, FileRule::WholeState);
+    EXPECT_TRUE(load.stated[minAnimate]);
+    EXPECT_TRUE(load.stated[timeout]);
+    EXPECT_EQ(form.state.marks[minAnimate], CheckMark::Cleared);
+    EXPECT_EQ(form.state.marks[timeout], CheckMark::Cleared);
+    EXPECT_EQ(form.state.marks[noRun], CheckMark::Mixed);
+
+    // The service timeout at a word the box cannot hold: the machine's half is the file named.
+    const fs::path machine = folder_ / L"Machine" / L"Registry.pol";
+    WriteBytes(
+        machine,
+        PolFile({{u"SYSTEM\\CurrentControlSet\\Control", u"WaitToKillServiceTimeout", 1, Sz(u"soon")}}));
+    const FormState before = form.state;
+    try {
+        LoadSavedFile(path, TargetKind::Policy, form, FileRule::WholeState);
+        FAIL() << "the folder was taken";
+    } catch (const SavedFileRefusal& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(Narrow(machine.wstring())), std::string::npos) << message;
+        EXPECT_NE(message.find("байт 8"), std::string::npos) << message;
+    }
+    EXPECT_EQ(form.state, before);
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ void CheckPolicy(FuzzedDataProvider& input, Reach& reach) {
         // Every setting written from its mark, as the export writes a whole state.
         std::array<bool, kCatalogue.size()> rewrite{};
         rewrite.fill(true);
-        StatePolicySettings(store, MarksOf(window), rewrite);
+        StatePolicySettings(store, MarksOf(window), rewrite, ClearedOutsidePolicyKeys::Unstated);
     } catch (const std::exception& e) {
         Violation(std::string("OK on a policy failed: ") + e.what());
         return;

@@ -16,7 +16,6 @@
 
 #include "platform/errors.h"
 #include "platform/policy/policy_file.h"
-#include "platform/policy/policy_statements.h"
 #include "platform/regfile/reg_file_reader.h"
 #include "settings/export_plan.h"
 #include "settings/file_into_form.h"
@@ -185,15 +184,10 @@ void Check(const std::uint8_t* data, std::size_t size) {
     // out) and as the two Registry.pol files.
     std::vector<ChosenSetting> chosen = ChooseAllSettings(form);
     try {
-        std::vector<RegStatement> pol =
-            PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::CurrentUser)),
-                             PredefinedRoot::CurrentUser);
-        const std::vector<RegStatement> machine =
-            PolicyStatements(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::LocalMachine)),
-                             PredefinedRoot::LocalMachine);
-        pol.insert(pol.end(), machine.begin(), machine.end());
         StateForm fromPol;
-        PutFileIntoForm(pol, kind, FileRule::WholeState, fromPol);
+        PutPolicyIntoForm(PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::CurrentUser)),
+                          PolicyFile::Read(RegistryPolBytes(chosen, PredefinedRoot::LocalMachine)), kind,
+                          FileRule::WholeState, fromPol);
         if (fromPol.state != form.state) Violation("a file's state saved as Registry.pol files differs");
         std::erase_if(chosen, [](const ChosenSetting& c) { return c.mark == CheckMark::Mixed; });
         StateForm fromReg;

@@ -200,40 +200,39 @@ TEST(PolicyOk, EachStateOfEachSettingWritesItsEntries) {
         std::u16string value;
         std::uint32_t type;
         Bytes on;
-        bool canBeDisabled;
     };
     // In catalogue order: user 0 to 28, then the machine-wide one.
     const std::vector<Row> rows = {
-        {kExplorer, u"NoClose", kDword, Dword(1), true},
-        {kExplorer, u"NoCommonGroups", kDword, Dword(1), true},
-        {kExplorer, u"NoDesktop", kDword, Dword(1), true},
-        {kExplorer, u"NoDrives", kDword, Dword(4), true},  // the box holds "C"
-        {kExplorer, u"NoFavoritesMenu", kDword, Dword(1), true},
-        {kExplorer, u"NoFileMenu", kDword, Dword(1), true},
-        {kExplorer, u"NoFind", kDword, Dword(1), true},
-        {kExplorer, u"NoNetHood", kDword, Dword(1), true},
-        {kExplorer, u"NoRecentDocsMenu", kDword, Dword(1), true},
-        {kExplorer, u"NoRun", kDword, Dword(1), true},
-        {kExplorer, u"NoSaveSettings", kDword, Dword(1), true},
-        {kExplorer, u"NoSetFolders", kDword, Dword(1), true},
-        {kExplorer, u"NoSetTaskbar", kDword, Dword(1), true},
-        {kExplorer, u"NoTrayContextMenu", kDword, Dword(1), true},
-        {kExplorer, u"NoViewContextMenu", kDword, Dword(1), true},
-        {kExplorer, u"RestrictRun", kDword, Dword(1), true},
-        {kSystem, u"NoDispCPL", kDword, Dword(1), true},
-        {kNetwork, u"NoEntireNetwork", kDword, Dword(1), true},
-        {kExplorer, u"NoLogOff", kDword, Dword(1), true},
-        {kExplorer, u"NoNetConnectDisconnect", kDword, Dword(1), true},
-        {kSystem, u"NoDispAppearancePage", kDword, Dword(1), true},
-        {kSystem, u"NoDispBackgroundPage", kDword, Dword(1), true},
-        {kSystem, u"NoDispScrSavPage", kDword, Dword(1), true},
-        {kSystem, u"NoDispSettingsPage", kDword, Dword(1), true},
-        {kDesktop, u"MenuShowDelay", kSz, Sz(u"100"), false},
-        {kNetwork, u"NoNetSetup", kDword, Dword(1), true},
-        {kExplorer, u"NoPrinters", kDword, Dword(1), true},
-        {kSystem, u"NoSecCPL", kDword, Dword(1), true},
-        {kMetrics, u"MinAnimate", kSz, Sz(u"0"), false},
-        {kControl, u"WaitToKillServiceTimeout", kSz, Sz(u"2000"), false},
+        {kExplorer, u"NoClose", kDword, Dword(1)},
+        {kExplorer, u"NoCommonGroups", kDword, Dword(1)},
+        {kExplorer, u"NoDesktop", kDword, Dword(1)},
+        {kExplorer, u"NoDrives", kDword, Dword(4)},  // the box holds "C"
+        {kExplorer, u"NoFavoritesMenu", kDword, Dword(1)},
+        {kExplorer, u"NoFileMenu", kDword, Dword(1)},
+        {kExplorer, u"NoFind", kDword, Dword(1)},
+        {kExplorer, u"NoNetHood", kDword, Dword(1)},
+        {kExplorer, u"NoRecentDocsMenu", kDword, Dword(1)},
+        {kExplorer, u"NoRun", kDword, Dword(1)},
+        {kExplorer, u"NoSaveSettings", kDword, Dword(1)},
+        {kExplorer, u"NoSetFolders", kDword, Dword(1)},
+        {kExplorer, u"NoSetTaskbar", kDword, Dword(1)},
+        {kExplorer, u"NoTrayContextMenu", kDword, Dword(1)},
+        {kExplorer, u"NoViewContextMenu", kDword, Dword(1)},
+        {kExplorer, u"RestrictRun", kDword, Dword(1)},
+        {kSystem, u"NoDispCPL", kDword, Dword(1)},
+        {kNetwork, u"NoEntireNetwork", kDword, Dword(1)},
+        {kExplorer, u"NoLogOff", kDword, Dword(1)},
+        {kExplorer, u"NoNetConnectDisconnect", kDword, Dword(1)},
+        {kSystem, u"NoDispAppearancePage", kDword, Dword(1)},
+        {kSystem, u"NoDispBackgroundPage", kDword, Dword(1)},
+        {kSystem, u"NoDispScrSavPage", kDword, Dword(1)},
+        {kSystem, u"NoDispSettingsPage", kDword, Dword(1)},
+        {kDesktop, u"MenuShowDelay", kSz, Sz(u"100")},
+        {kNetwork, u"NoNetSetup", kDword, Dword(1)},
+        {kExplorer, u"NoPrinters", kDword, Dword(1)},
+        {kSystem, u"NoSecCPL", kDword, Dword(1)},
+        {kMetrics, u"MinAnimate", kSz, Sz(u"0")},
+        {kControl, u"WaitToKillServiceTimeout", kSz, Sz(u"2000")},
     };
     ASSERT_EQ(rows.size(), kCatalogue.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -244,13 +243,10 @@ TEST(PolicyOk, EachStateOfEachSettingWritesItsEntries) {
             window.now.state.boxes = {"C", "2000", "100"};
             window.now.state.programs = {"a.exe"};
             window.now.state.marks[i] = mark;
-            if (mark == CheckMark::Cleared && !row.canBeDisabled) {
-                // Not a state of this setting on a policy: the cycle never gives it, and OK writes nothing.
-                EXPECT_FALSE(window.Ok().user.changed) << i;
-                continue;
-            }
             Bytes expected;
             if (mark == CheckMark::Checked) expected = Set(row.key, row.value, row.type, row.on);
+            // Outside the Policies keys the cycle never gives "Отключено", but a file put into the window
+            // does (its "**del.", or the animation at "1"): OK writes the deletion the state stands for.
             if (mark == CheckMark::Cleared) expected = Deleted(row.key, row.value);
             if (row.value == u"RestrictRun" && mark == CheckMark::Checked)
                 expected = Joined({expected, Set(kList, u"**delvals.", kSz, Marker()),
