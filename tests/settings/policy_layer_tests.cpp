@@ -19,8 +19,6 @@ namespace regtweak {
 namespace {
 
 using testing::Bytes;
-using testing::Dword;
-using testing::Marker;
 using testing::NoRunOff;
 using testing::NoRunOn;
 using testing::PolFile;
