@@ -4,8 +4,10 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/dialogs/open_file_names.h"
+#include "app/win32/hex_code.h"
 #include "app/win32/system_library.h"
 #include "platform/text/win32_text.h"
 
@@ -77,6 +79,13 @@ OpenDialogResult RunFileDialog(HWND owner, const FileDialogRequest& request) {
         if (error != FNERR_BUFFERTOOSMALL || size >= kLargestFileBuffer)
             return {OpenDialogResult::Outcome::Failed, {}, error};
     }
+}
+
+std::vector<std::string> ChosenPaths(const OpenDialogResult& result, std::string_view failure) {
+    if (result.outcome == OpenDialogResult::Outcome::Failed)
+        throw std::runtime_error(std::string(failure) + " (код " + HexCode(result.errorCode) + ")");
+    if (result.outcome != OpenDialogResult::Outcome::Chosen) return {};
+    return result.paths;
 }
 
 }  // namespace regtweak

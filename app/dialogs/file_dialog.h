@@ -19,4 +19,8 @@ std::wstring FilterText(const std::vector<FileFilter>& filters);
 // for the buffer opens the dialog again with a larger one. Failed carries CommDlgExtendedError.
 OpenDialogResult RunFileDialog(HWND owner, const FileDialogRequest& request);
 
+// The paths a file dialog chose, none when the user cancelled. A dialog that could not be shown throws
+// std::runtime_error with failure and the dialog's error code.
+std::vector<std::string> ChosenPaths(const OpenDialogResult& result, std::string_view failure);
+
 }  // namespace regtweak

@@ -1,9 +1,7 @@
 #include "app/files/export_commands.h"
 
-#include <stdexcept>
-
+#include "app/dialogs/file_dialog.h"
 #include "app/files/state_files.h"
-#include "app/win32/hex_code.h"
 #include "platform/text/win32_text.h"
 #include "settings/export_plan.h"
 
@@ -12,10 +10,9 @@ namespace {
 
 // The path a single-file dialog gave; nothing when the user cancelled.
 std::optional<std::string> ChosenFile(const OpenDialogResult& result, std::string_view failure) {
-    if (result.outcome == OpenDialogResult::Outcome::Failed)
-        throw std::runtime_error(std::string(failure) + " (код " + HexCode(result.errorCode) + ")");
-    if (result.outcome != OpenDialogResult::Outcome::Chosen || result.paths.empty()) return std::nullopt;
-    return result.paths.front();
+    const std::vector<std::string> paths = ChosenPaths(result, failure);
+    if (paths.empty()) return std::nullopt;
+    return paths.front();
 }
 
 }  // namespace

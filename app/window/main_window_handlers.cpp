@@ -1,12 +1,12 @@
 // The event handlers of the window: descriptions, value editors, check toggling and the
 // allowed-programs list.
 #include <array>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/dialogs/file_dialog.h"
 #include "app/targets/setting_change.h"
 #include "app/targets/target_hold.h"
-#include "app/win32/hex_code.h"
 #include "app/window/check_list.h"
 #include "app/window/descriptions.h"
 #include "app/window/main_window.h"
@@ -115,13 +115,10 @@ void TForm1::Button1Click() {
         window_.get(),
         FileDialogRequest{
             FileDialogRequest::Mode::OpenSeveral, {{"Программы", "*.com;*.exe"}}, openDialogFile_, {}});
-    if (result.outcome == OpenDialogResult::Outcome::Failed) {
-        throw std::runtime_error("Не удалось открыть окно выбора файлов (код " + HexCode(result.errorCode) +
-                                 ")");
-    }
-    if (result.outcome != OpenDialogResult::Outcome::Chosen || result.paths.empty()) return;
-    openDialogFile_ = result.paths.front();
-    for (const std::string& path : result.paths) AppendProgram(path);
+    const std::vector<std::string> paths = ChosenPaths(result, "Не удалось открыть окно выбора файлов");
+    if (paths.empty()) return;
+    openDialogFile_ = paths.front();
+    for (const std::string& path : paths) AppendProgram(path);
 }
 
 void TForm1::Button2Click() {
