@@ -2,6 +2,7 @@
 
 #include "app/dialogs/file_dialog.h"
 #include "app/files/state_files.h"
+#include "platform/files/paths.h"
 #include "platform/text/win32_text.h"
 #include "settings/export_plan.h"
 
@@ -55,7 +56,7 @@ void ExportPolicyFiles(HWND owner, const FormPort& form, Dialogs& dialogs, Targe
         dialogs.Tell(owner,
                      "Папка уже содержала файлы политики. Настройки программы записаны в них, остальные "
                      "записи этих файлов сохранены без изменений:\n" +
-                         FileLines(written.mergedInto));
+                         PathLines(written.mergedInto));
     }
 }
 

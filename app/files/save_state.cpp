@@ -1,6 +1,7 @@
 #include "app/files/save_state.h"
 
 #include "app/files/state_files.h"
+#include "platform/files/paths.h"
 #include "platform/text/ascii_text.h"
 #include "settings/export_plan.h"
 
@@ -17,7 +18,7 @@ std::string SaveState(const std::string& path, const FormState& state, TargetKin
     const std::vector<ChosenSetting> chosen = ChooseForFile(form, kind, file);
     const WrittenStateFiles written =
         file == SavedFileKind::Reg ? WriteRegFile(path, chosen) : WritePolicyFolder(path, chosen);
-    std::string text = FileLines(written.files);
+    std::string text = PathLines(written.files);
     if (!written.mergedInto.empty())
         text += "\nФайлы политики уже были в папке: записи других программ в них сохранены без изменений.";
     return text;

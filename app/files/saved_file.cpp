@@ -112,8 +112,9 @@ SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& 
         SavedFileLoad load{policy ? PutPolicyIntoForm(std::move(user), std::move(machine), kind, rule, form)
                                   : PutFileIntoForm(statements, kind, rule, form),
                            {}};
-        if (halves.empty()) load.files = path;
-        for (const PolicyHalf& half : halves) load.files += (load.files.empty() ? "" : "\n") + half.path;
+        std::vector<std::string> files;
+        for (const PolicyHalf& half : halves) files.push_back(half.path);
+        load.files = halves.empty() ? path : PathLines(files);
         return load;
     } catch (const FileStatementError& e) {
         // In a policy folder, the setting's root tells which of the two files said it.

@@ -48,10 +48,4 @@ WrittenStateFiles WritePolicyFolder(const std::string& folder, std::span<const C
     return files;
 }
 
-std::string FileLines(const std::vector<std::string>& paths) {
-    std::string lines;
-    for (const std::string& path : paths) lines += (lines.empty() ? "" : "\n") + path;
-    return lines;
-}
-
 }  // namespace regtweak

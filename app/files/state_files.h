@@ -26,7 +26,4 @@ WrittenStateFiles WriteRegFile(const std::string& path, std::span<const ChosenSe
 // std::runtime_error naming it and the byte where reading stopped, and neither is written.
 WrittenStateFiles WritePolicyFolder(const std::string& folder, std::span<const ChosenSetting> chosen);
 
-// The written files, one a line, as the messages list them.
-std::string FileLines(const std::vector<std::string>& paths);
-
 }  // namespace regtweak

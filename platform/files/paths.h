@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace regtweak {
 
@@ -23,6 +24,13 @@ inline std::string ParentOf(std::string_view path) {
 inline std::string LastNameOf(std::string_view path) {
     const std::size_t slash = path.find_last_of("\\/");
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Paths one a line, as the messages list the files they name.
+inline std::string PathLines(const std::vector<std::string>& paths) {
+    std::string lines;
+    for (const std::string& path : paths) lines += (lines.empty() ? "" : "\n") + path;
+    return lines;
 }
 
 }  // namespace regtweak
