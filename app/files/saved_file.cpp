@@ -113,6 +113,7 @@ SavedFileLoad LoadSavedFile(const std::string& path, TargetKind kind, FormPort& 
                                   : PutFileIntoForm(statements, kind, rule, form),
                            {}};
         std::vector<std::string> files;
+        files.reserve(halves.size());
         for (const PolicyHalf& half : halves) files.push_back(half.path);
         load.files = halves.empty() ? path : PathLines(files);
         return load;
